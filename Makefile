@@ -1,0 +1,39 @@
+# Shortcuts over CMake. Each one first installs the Debian packages that it lacks.
+
+JOBS ?= $(shell nproc)
+NEED = scripts/install_packages.sh
+CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
+SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
+
+.PHONY: all configure test demo test-asan format check-format clean
+
+all: configure
+	cmake --build build
+
+configure:
+	@$(NEED) g++ cmake ninja-build libgtest-dev libgmock-dev
+	cmake --preset release --log-level=WARNING
+
+test: all
+	$(CTEST) build
+
+demo: configure
+	cmake --build build --target rkdb_demo
+	cd build && examples/rkdb_demo
+
+test-asan:
+	@$(NEED) clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	cmake --preset asan --log-level=WARNING
+	cmake --build build/asan
+	$(CTEST) build/asan
+
+format:
+	@$(NEED) clang-format
+	@clang-format -i $(SOURCES)
+
+check-format:
+	@$(NEED) clang-format
+	@clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build

@@ -1,0 +1,39 @@
+// What a host may supply to a database: computed index values and row compression.
+#pragma once
+
+#include <rkdb/data_objects.h>
+#include <rkdb/object.h>
+#include <rkdb/schema.h>
+
+#include <string>
+#include <string_view>
+
+namespace rkdb {
+
+// Computes from a row the value that an EXTERNAL index files it under.
+class IRkDBClientCallback : public virtual IRkInterface {
+ public:
+  // The type of the computed values, and whether each row gives an array of them.
+  virtual RkDBValueType GetValueType(bool& is_array) = 0;
+
+  // Fills `value`, an empty value or array of that type, from `row`.
+  virtual void CalcValue(const Ref<IRkDBGroup>& row, const Ref<IRkDBDataObject>& value) = 0;
+};
+
+// Converts the rows of COMPRESSED tables on their way to and from the file.
+class IRkDBClientRowCompression : public virtual IInterface {
+ public:
+  // With `compress` false it must give back exactly the bytes that it was handed with true.
+  virtual std::string ConvertRow(std::string_view data, bool compress) = 0;
+};
+
+class IRkDBClientCallbackProvider : public virtual IRkInterface {
+ public:
+  // The callback that an EXTERNAL index names; null when the host knows none.
+  virtual Ref<IRkDBClientCallback> GetCallback(std::string_view name) = 0;
+
+  // The row compressor, or null. Asked once, as the database opens.
+  virtual Ref<IRkDBClientRowCompression> GetRowCompression() = 0;
+};
+
+}  // namespace rkdb

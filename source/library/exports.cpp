@@ -1,0 +1,36 @@
+#include <rkdb/exports.h>
+
+#include "frame/errors.h"
+#include "frame/log.h"
+#include "platform/process.h"
+#include "storage/objects/data_file.h"
+#include "words/charset.h"
+
+namespace rkdb {
+namespace {
+
+constexpr int32_t kDllVersion = 0x30319;
+
+}  // namespace
+
+Ref<IRkLogger>* Rk_SetInternalPtr2(Ref<IRkLogger>* host_logger, TGetMemRoutine host_get_mem) {
+  if (host_get_mem != GetMemoryManager().GetMem) {
+    DebugBreakSafe();
+    ShowMessageBox("Error", "RKUTILS: MEMORY MANAGER NOT MATCH");
+    Halt();
+  }
+  SetLoggerRef(host_logger);
+  return host_logger;
+}
+
+void RkAllocDataFile(Ref<IRkDataFile>& file) { file = RkAllocTemporaryDataFile(); }
+
+void RkDBSetDefaultCharset(const char* letters, const char* map1, const char* map2,
+                           const char* extra) {
+  RaiseIf(!letters || !map1 || !map2 || !extra, "RkDBSetDefaultCharset: a text is missing");
+  SetDefaultCharset(letters, map1, map2, extra);
+}
+
+int32_t RkDBGetDllVersion() { return kDllVersion; }
+
+}  // namespace rkdb

@@ -1,0 +1,56 @@
+// What happens as the library is loaded and unloaded.
+
+#include <array>
+#include <cstddef>
+
+#include "frame/conversions.h"
+#include "frame/log.h"
+#include "frame/shared_heap.h"
+#include "storage/global_lock.h"
+#include "storage/objects/data_file.h"
+#include "storage/objects/persist_registry.h"
+#include "storage/temporary_storage.h"
+#include "words/charset.h"
+
+namespace rkdb {
+namespace {
+
+// Either half may be null.
+struct LoadStep {
+  void (*load)();
+  void (*unload)();
+};
+
+// A step may rely on those above it, at unload too. The shared heap must come first.
+constexpr auto kLoadSteps = std::to_array<LoadStep>({
+    {InitSharedHeap, FinalizeSharedHeap},
+    {DetectOperatingSystem, [] { SetLoggerRef(nullptr); }},
+    {nullptr, RkClearPersistFactories},
+    {RkRegisterPersistClasses<RkPersistDataFile>, nullptr},
+    {nullptr, [] { RkSetTemporaryPacketStorage(nullptr); }},
+    {InitDefaultCharset, nullptr},
+});
+
+constinit size_t steps_loaded = 0;
+
+}  // namespace
+
+// These run before the constructors of the host's globals and after their destructors, whether the
+// library is linked or opened later: so a global may hold a database until the process exits.
+
+extern "C" [[gnu::constructor(101)]] void RkLoadLibrary() {
+  for (const LoadStep& step : kLoadSteps) {
+    if (step.load) step.load();
+    ++steps_loaded;
+  }
+}
+
+extern "C" [[gnu::destructor(101)]] void RkUnloadLibrary() {
+  const RkGlobalLock lock;
+  while (steps_loaded != 0) {
+    const LoadStep& step = kLoadSteps[--steps_loaded];
+    if (step.unload) RunOrLog("Unloading", step.unload);
+  }
+}
+
+}  // namespace rkdb

@@ -1,0 +1,41 @@
+// The running process and the system around it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rkdb {
+
+// The system's version number. Its top bit is clear on a system of the NT family, which is what
+// this layer provides: nameless mappings, and temporary files that delete themselves.
+uint32_t GetSystemVersion();
+
+// The system's number for the calling thread.
+int64_t GetCurrentThreadId();
+
+// Whether an argument of the command line is "-name" or "/name", in any letter case.
+bool FindCmdLineSwitch(std::string_view name);
+
+// The decimal separator of the locale that the host has chosen.
+char DecimalSeparator();
+
+// Stops in an attached debugger and returns true. Any other tracer does not count as one.
+bool BreakIntoDebugger();
+
+// Writes "caption: text" as a line on standard error.
+void ShowMessageBox(std::string_view caption, std::string_view text);
+
+// Ends the process in the orderly way, with a failure status.
+[[noreturn]] void Halt();
+
+// Keeps the module that contains this code loaded until the process ends.
+void PinModule();
+
+// The system's description of an error number.
+std::string SystemErrorMessage(int code);
+
+// Raises the `OSError` for an error number.
+[[noreturn]] void RaiseOSError(int code);
+
+}  // namespace rkdb

@@ -1,0 +1,234 @@
+#include "storage/objects/data_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "frame/errors.h"
+#include "storage/packets/packet_access.h"
+#include "storage/temporary_storage.h"
+
+namespace rkdb {
+namespace {
+
+constexpr int32_t kWordSize = sizeof(int32_t);
+constexpr int32_t kMaxFileSize = std::numeric_limits<int32_t>::max();
+
+void CheckNotNegative(int32_t value) { CheckRange(value, 0, kMaxFileSize); }
+
+}  // namespace
+
+int32_t RkPersistDataFile::HowLongs() {
+  RaiseFmtIf(file_size_ % kWordSize != 0, "RkPersistDataFile.HowLongs: size of file is %d",
+             file_size_);
+  return file_size_ / kWordSize;
+}
+
+void RkPersistDataFile::SetLong(int32_t index, int32_t value) {
+  CheckNotNegative(index);
+  WriteBytes(int64_t{index} * kWordSize, BytesOf(value));
+}
+
+int32_t RkPersistDataFile::GetLong(int32_t index) {
+  CheckNotNegative(index);
+  int32_t value = 0;
+  ReadBytes(int64_t{index} * kWordSize, BytesOf(value));
+  return value;
+}
+
+void RkPersistDataFile::Write(int32_t position, const void* buffer, int32_t count) {
+  CheckNotNegative(position);
+  CheckNotNegative(count);
+  WriteBytes(position, {static_cast<const std::byte*>(buffer), static_cast<size_t>(count)});
+}
+
+void RkPersistDataFile::Read(int32_t position, void* buffer, int32_t count) {
+  CheckNotNegative(position);
+  CheckNotNegative(count);
+  ReadBytes(position, {static_cast<std::byte*>(buffer), static_cast<size_t>(count)});
+}
+
+void RkPersistDataFile::Truncate(int32_t new_size) {
+  CheckNotNegative(new_size);
+  if (new_size == file_size_) return;
+  MarkModified();
+  RaiseIf(new_size > file_size_, "Unsupported: truncate size > file_size");
+  while (blocks_.size() > BlockCountFor(new_size)) {
+    if (blocks_.back() != 0) Storage()->UpdatePacket(blocks_.back(), {});
+    blocks_.pop_back();
+    file_size_ = static_cast<int32_t>(blocks_.size() * block_size_);
+  }
+  ZeroTail(new_size % block_size_);
+  file_size_ = new_size;
+  trim_pending_ = new_size != 0;
+}
+
+bool RkPersistDataFile::IsDense() const {
+  std::vector<int32_t> ids = blocks_;
+  ids.push_back(0);
+  std::ranges::sort(ids);
+  return std::ranges::adjacent_find(ids) == ids.end();
+}
+
+void RkPersistDataFile::WriteBytes(int64_t position, ByteView data) {
+  RaiseIf(!data.empty() && position + std::ssize(data) > kMaxFileSize,
+          "RkPersistDataFile.Write: the file would be too large");
+  MarkModified();
+  // Size and table grow together, block by block, so that a failure leaves them in step.
+  while (!data.empty()) {
+    const size_t block = position / block_size_;
+    const size_t offset = position % block_size_;
+    const ByteView part = data.first(std::min(data.size(), block_size_ - offset));
+    if (block < blocks_.size()) {
+      WriteToBlock(blocks_[block], offset, part);
+    } else {
+      int32_t block_id = 0;
+      WriteToBlock(block_id, offset, part);
+      blocks_.resize(block + 1);
+      blocks_.back() = block_id;
+    }
+    position += std::ssize(part);
+    data = data.subspan(part.size());
+    file_size_ = std::max(file_size_, static_cast<int32_t>(position));
+  }
+}
+
+void RkPersistDataFile::ReadBytes(int64_t position, ByteSpan buffer) {
+  while (!buffer.empty() && position < file_size_) {
+    const size_t offset = position % block_size_;
+    const size_t count =
+        std::min({buffer.size(), block_size_ - offset, static_cast<size_t>(file_size_ - position)});
+    ReadFromBlock(blocks_[position / block_size_], offset, buffer.first(count));
+    position += static_cast<int64_t>(count);
+    buffer = buffer.subspan(count);
+  }
+  FillBytes(buffer, 0);
+}
+
+void RkPersistDataFile::WriteToBlock(int32_t& block_id, size_t offset, ByteView data) {
+  if (block_id != 0) {
+    // The write is done either way, so a failed write-back stays pending instead of being raised.
+    const PacketWriter packet(*Storage(), block_id);
+    if (offset + data.size() <= packet.bytes().size()) {
+      return CopyBytes(data, packet.bytes().subspan(offset));
+    }
+  }
+  std::vector<std::byte> block(block_size_);
+  ReadFromBlock(block_id, 0, block);
+  CopyBytes(data, ByteSpan(block).subspan(offset));
+  Storage()->UpdatePacket(block_id, block);
+  trim_pending_ = true;
+}
+
+void RkPersistDataFile::ReadFromBlock(int32_t block_id, size_t offset, ByteSpan buffer) {
+  if (block_id != 0) {
+    const PacketReader packet(*Storage(), block_id);
+    const ByteView stored = packet.bytes().subspan(std::min(offset, packet.bytes().size()));
+    const size_t count = std::min(stored.size(), buffer.size());
+    CopyBytes(stored.first(count), buffer);
+    buffer = buffer.subspan(count);
+  }
+  FillBytes(buffer, 0);
+}
+
+// Bytes that were cut off must not come back when the file grows over them.
+void RkPersistDataFile::ZeroTail(size_t offset) {
+  if (offset == 0 || blocks_.back() == 0) return;
+  const PacketWriter packet(*Storage(), blocks_.back());
+  FillBytes(packet.bytes().subspan(std::min(offset, packet.bytes().size())), 0);
+}
+
+void RkPersistDataFile::TrimLastBlock() {
+  const size_t tail_size = file_size_ % block_size_;
+  if (tail_size == 0 || blocks_.back() == 0) return;
+  if (std::cmp_equal(RkGetPacketSize(*Storage(), blocks_.back()), tail_size)) return;
+  std::vector<std::byte> tail(tail_size);
+  ReadFromBlock(blocks_.back(), 0, tail);
+  Storage()->UpdatePacket(blocks_.back(), tail);
+}
+
+size_t RkPersistDataFile::BlockCountFor(int64_t size) const {
+  return (size + block_size_ - 1) / block_size_;
+}
+
+bool RkPersistDataFile::HasNestedTable() const {
+  return blocks_.size() >= block_size_ / kWordSize - 1;
+}
+
+void RkPersistDataFile::DoLoad(int32_t id) {
+  const int32_t block_size = Storage()->GetMaxPacketSize();
+  RaiseIf(block_size <= 0 || block_size % kWordSize != 0, "Invalid storage page size");
+  block_size_ = block_size;
+  RkPersistObjectByAction::DoLoad(id);
+}
+
+void RkPersistDataFile::OnPersistAction(RkPersistAction& action) {
+  switch (action.Kind()) {
+    case paLoad:
+      return LoadMembers(action);
+    case paSave:
+      return SaveMembers(action);
+    case paCopyTo:
+      return CopyMembers(action);
+    case paDelete:
+      Truncate(0);
+      return EraseNestedTable();
+    case paRelease:
+      return;
+  }
+}
+
+void RkPersistDataFile::LoadMembers(RkPersistAction& action) {
+  action.PersistValue(file_size_);
+  RaiseFmtIf(file_size_ < 0, "Invalid stored length: %d", file_size_);
+  blocks_.assign(BlockCountFor(file_size_), 0);
+  PersistTable(action, Storage(), blocks_, table_id_);
+}
+
+void RkPersistDataFile::SaveMembers(RkPersistAction& action) {
+  RaiseIf(blocks_.size() != BlockCountFor(file_size_), "RkPersistDataFile internal error");
+  if (!HasNestedTable()) EraseNestedTable();
+  if (file_size_ == 0) return;
+  if (trim_pending_ && IsModified()) TrimLastBlock();
+  action.PersistValue(file_size_);
+  PersistTable(action, Storage(), blocks_, table_id_);
+}
+
+void RkPersistDataFile::CopyMembers(RkPersistAction& action) {
+  if (file_size_ == 0) return;
+  const Ref<IRkPacketStorage> target = action.TargetStorage();
+  std::vector<int32_t> table = blocks_;
+  for (int32_t& id : table) {
+    if (id != 0) id = target->AddPacket(AsBytes(RkReadPacketString(*Storage(), id)));
+  }
+  int32_t table_id = 0;
+  action.PersistValue(file_size_);
+  PersistTable(action, target, table, table_id);
+}
+
+void RkPersistDataFile::PersistTable(RkPersistAction& action, const Ref<IRkPacketStorage>& storage,
+                                     std::vector<int32_t>& table, int32_t& table_id) {
+  const ByteSpan bytes = std::as_writable_bytes(std::span(table));
+  if (!HasNestedTable()) return action.PersistData(bytes, false);
+  if (action.Kind() == paLoad) {
+    action.PersistValue(table_id);
+    MakeRef<RkPersistDataFile>(storage, table_id)->ReadBytes(0, bytes);
+  } else {
+    const auto table_file = MakeRef<RkPersistDataFile>(storage, table_id);
+    table_file->WriteBytes(0, bytes);
+    table_id = table_file->Save();
+    action.PersistValue(table_id);
+  }
+}
+
+void RkPersistDataFile::EraseNestedTable() {
+  if (table_id_ != 0) MakeRef<RkPersistDataFile>(Storage(), std::exchange(table_id_, 0))->Erase();
+}
+
+Ref<RkPersistDataFile> RkAllocTemporaryDataFile() {
+  return MakeRef<RkPersistDataFile>(RkGetTemporaryPacketStorage(true), kCreateNew);
+}
+
+}  // namespace rkdb

@@ -1,0 +1,42 @@
+// Small things that make expectations read well.
+#pragma once
+
+#include <rkdb/rkdb.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rkdb {
+
+// The message of the `Error` that `call` raises; "(nothing raised)" when it returns.
+template <class Error = Exception, class Call>
+std::string Raised(Call&& call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(nothing raised)";
+}
+
+// The bytes that pairs of hexadecimal digits stand for; blanks between the pairs are skipped.
+inline std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (size_t at = 0; (at = hex.find_first_not_of(' ', at)) != std::string_view::npos; at += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16)));
+  }
+  return bytes;
+}
+
+inline std::vector<int32_t> Words(IRkDataFile& file) {
+  std::vector<int32_t> words(file.HowLongs());
+  file.Read(0, words.data(), file.Size());
+  return words;
+}
+
+// Ascending.
+inline std::vector<int32_t> Members(IRkBitArray& bits) { return Words(*bits.ToDataFile()); }
+
+}  // namespace rkdb
