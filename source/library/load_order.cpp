@@ -6,6 +6,7 @@
 #include "frame/conversions.h"
 #include "frame/log.h"
 #include "frame/shared_heap.h"
+#include "fulltext/formats/standard_formats.h"
 #include "storage/global_lock.h"
 #include "storage/objects/data_file.h"
 #include "storage/objects/persist_registry.h"
@@ -28,6 +29,7 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {nullptr, RkClearPersistFactories},
     {RkRegisterPersistClasses<RkPersistDataFile>, nullptr},
     {nullptr, [] { RkSetTemporaryPacketStorage(nullptr); }},
+    {RegisterStandardFormats, ClearDocumentFormats},
     {InitDefaultCharset, nullptr},
 });
 
