@@ -29,14 +29,14 @@ class IRkDBIndex : public IRkDBInterface {
   virtual std::string GetMetaInfo(std::string_view name) = 0;
 };
 
-class IRkDBHashIndex : public IRkDBIndex {
+class IRkDBHashIndex : public virtual IRkDBIndex {
  public:
   // The rows whose field equals `value`, a data object of the field's type.
   virtual Ref<IRkBitArray> Find(const Ref<IRkDBDataObject>& value) = 0;
 };
 
 // Integer values to rows. Values that agree in their low 30 bits share one set of rows.
-class IRkDBBitIndex : public IRkDBIndex {
+class IRkDBBitIndex : public virtual IRkDBIndex {
  public:
   // The rows that hold `value`.
   virtual Ref<IRkBitArray> GetBits(int32_t value) = 0;
@@ -57,7 +57,7 @@ class IRkDBManualBitIndex : public IRkDBBitIndex {
 };
 
 // Orders rows by a 32-bit key that the host maintains.
-class IRkDBUsualIndex : public IRkDBIndex {
+class IRkDBUsualIndex : public virtual IRkDBIndex {
  public:
   // A file whose words are `rows` in key order; null when stopped.
   virtual Ref<IRkDataFile> Sort(const Ref<IRkBitArray>& rows, bool ascending,
@@ -67,7 +67,7 @@ class IRkDBUsualIndex : public IRkDBIndex {
   virtual Ref<IRkDataFile> GetDataFile() = 0;
 };
 
-class IRkDBStringIndex : public IRkDBIndex {
+class IRkDBStringIndex : public virtual IRkDBIndex {
  public:
   // The rows with matching words; null when stopped, and when the text holds nothing to search.
   // In a pattern "*" is any run of characters and "?" any one; a leading "#" asks for the exact
