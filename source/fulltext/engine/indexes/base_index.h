@@ -1,0 +1,58 @@
+#pragma once
+
+#include <rkdb/bit_array.h>
+#include <rkdb/data_file.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "fulltext/engine/indexes/index_values.h"
+#include "fulltext/engine/indexes/locking_index.h"
+
+namespace rkdb {
+
+class TAbstractBase;
+
+// Gives the record whose key stands for another's; a negative number for none.
+using TRecordMap = std::function<int32_t(int32_t rec)>;
+
+// An index that a record base keeps up to date. Its object id is the id of its field.
+// Records are passed in their memory form; an empty one stands for no record.
+class TAbstractBaseIndex : public TAbstractLockingIndex {
+ public:
+  static constexpr int32_t kOrderDescending = 0x80;
+
+  using TAbstractLockingIndex::TAbstractLockingIndex;
+
+  // How the base reports a change. A locked index takes note of a record's first change only, and
+  // of that only what the record held before. A dropped or invalid one ignores it.
+  void ChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                    TIndexValues new_values);
+  void ChangeRecord(int32_t rec, ByteView old_record, ByteView new_record);
+
+  // The numbers of `records` in the order of the index. Not every index has one.
+  virtual Ref<IRkDataFile> OrderRecords(const Ref<IRkBitArray>& records, int32_t mode,
+                                        const TRecordMap& record_map);
+
+  // The old values leave the index and the new ones enter it, whatever the lock state.
+  virtual void UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                            TIndexValues new_values) = 0;
+
+  // The same for a counted index, which computes the values itself. It may pass them to
+  // `ChangeValues`: a locked index marks the record as changed only afterwards.
+  virtual void UpdateRecord(int32_t rec, ByteView old_record, ByteView new_record);
+
+  // The next index of the same chain; null after the last.
+  TAbstractBaseIndex* Next() const { return next_; }
+
+  // Raises when the index is not linked, or has outlived its base.
+  TAbstractBase& Base() const;
+
+ private:
+  friend class TAbstractBase;
+
+  TAbstractBaseIndex* next_ = nullptr;
+  TAbstractBase* base_ = nullptr;
+};
+
+}  // namespace rkdb
