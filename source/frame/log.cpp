@@ -14,6 +14,8 @@ namespace {
 // The host's variable, not the logger in it; null while the host has registered none.
 constinit Ref<IRkLogger>* logger_ref = nullptr;
 
+bool HasLogger() { return logger_ref && *logger_ref; }
+
 // A line that cannot be made or delivered must not hide the failure that it reports.
 template <class Work>
 void IgnoringFailure(Work work) noexcept {
@@ -38,12 +40,13 @@ std::string FormatLine(std::string_view format, FormatArgs args) {
 void SetLoggerRef(Ref<IRkLogger>* variable) { logger_ref = variable; }
 
 void RkLogMsg(TRkLogLevel level, std::string_view text) noexcept {
-  if (!logger_ref || !*logger_ref) return;
+  if (!HasLogger()) return;
   const Ref<IRkLogger> logger = *logger_ref;  // the logger may clear the variable
   IgnoringFailure([&] { logger->Log(level, text); });
 }
 
 void RkLogWith(TRkLogLevel level, std::string_view format, FormatArgs args) noexcept {
+  if (!HasLogger()) return;
   IgnoringFailure([&] { RkLogMsg(level, FormatLine(format, args)); });
 }
 

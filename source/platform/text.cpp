@@ -13,13 +13,6 @@ namespace {
 constexpr int kSignificantDigits = 15;
 
 char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool TakePrefix(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
-  text.remove_prefix(prefix.size());
-  return true;
-}
 
 // Takes the leading blanks and the sign off `text`; true for a minus.
 bool TakeSign(std::string_view& text) {
@@ -31,15 +24,6 @@ bool TakeHexPrefix(std::string_view& text) {
   constexpr std::array kPrefixes{"$", "x", "X", "0x", "0X"};
   return std::ranges::any_of(kPrefixes,
                              [&](const char* prefix) { return TakePrefix(text, prefix); });
-}
-
-template <class T, class... Options>
-std::optional<T> ParseWhole(std::string_view text, Options... options) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, options...);
-  if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-  return value;
 }
 
 template <class T>
@@ -63,7 +47,7 @@ std::string LowerCase(std::string_view text) {
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
-  std::ranges::transform(result, result.begin(), ToUpper);
+  std::ranges::transform(result, result.begin(), UpCase);
   return result;
 }
 
