@@ -1,0 +1,35 @@
+#include "platform/population_count.h"
+
+namespace rkdb {
+namespace {
+
+// Inlined into each caller, and so compiled for that caller's instruction set.
+[[gnu::always_inline]] inline int32_t CountWords(std::span<const uint64_t> words) {
+  int64_t count = 0;
+#pragma GCC unroll 4
+  for (const uint64_t word : words) count += __builtin_popcountll(word);
+  return static_cast<int32_t>(count);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f,avx512vpopcntdq")]] int32_t CountByVector(std::span<const uint64_t> words) {
+  return CountWords(words);
+}
+
+[[gnu::target("popcnt")]] int32_t CountByWord(std::span<const uint64_t> words) {
+  return CountWords(words);
+}
+#endif
+
+}  // namespace
+
+// Plain tests and no indirect function: its resolver would run before a sanitizer is ready.
+int32_t PopulationCount(std::span<const uint64_t> words) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512vpopcntdq")) return CountByVector(words);
+  if (__builtin_cpu_supports("popcnt")) return CountByWord(words);
+#endif
+  return CountWords(words);
+}
+
+}  // namespace rkdb

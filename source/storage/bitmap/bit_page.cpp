@@ -1,0 +1,119 @@
+#include "storage/bitmap/bit_page.h"
+
+#include <bit>
+
+#include "frame/errors.h"
+#include "platform/population_count.h"
+
+namespace rkdb {
+namespace {
+
+constexpr uint64_t kAllBits = ~uint64_t{0};
+
+constexpr uint64_t CombineWords(uint64_t a, uint64_t b, RkBitOp op) {
+  switch (op) {
+    case boOr:
+      return a | b;
+    case boAnd:
+      return a & b;
+    case boXor:
+      return a ^ b;
+    case boAndNot:
+      return a & ~b;
+    case boNotAnd:
+      return b & ~a;
+    case boCopy:
+      break;
+  }
+  return b;
+}
+
+// One loop for each operation, so that each becomes vector code.
+template <RkBitOp kOp>
+void CombineAllWords(ByteView source, RkBitPage& dest) {
+  for (size_t i = 0; i < dest.Bits.size(); ++i) {
+    dest.Bits[i] = CombineWords(dest.Bits[i], LoadLE<uint64_t>(source, i * sizeof(uint64_t)), kOp);
+  }
+}
+
+void CopyAllWords(ByteView source, RkBitPage& dest) { CopyBytes(source, dest.bytes()); }
+
+constexpr std::array kCombiners = {CombineAllWords<boOr>,     CombineAllWords<boAnd>,
+                                   CombineAllWords<boXor>,    CombineAllWords<boAndNot>,
+                                   CombineAllWords<boNotAnd>, CopyAllWords};
+
+int32_t ListBits(std::span<const uint64_t> words, int32_t max_count, int32_t* out) {
+  int32_t count = 0;
+  int32_t base = 0;
+  for (uint64_t word : words) {
+    for (; word != 0; word &= word - 1) {
+      if (count >= max_count) return count;
+      out[count++] = base + std::countr_zero(word);
+    }
+    base += kBitsPerWord;
+  }
+  return count;
+}
+
+}  // namespace
+
+void RkRecountBitPage(RkBitPage& page) {
+  page.Count = static_cast<uint16_t>(PopulationCount(page.Bits));
+}
+
+int32_t RkFindNthBit(int32_t n, RkBitPage& page) {
+  if (n > CountPageBits(page) || n < 1) return 0;
+  int32_t position = FindNextPageBit(0, page);
+  while (--n > 0) position = FindNextPageBit(position + 1, page);
+  return position;
+}
+
+int32_t FindNextPageBit(int32_t from, const RkBitPage& page) {
+  uint64_t mask = kAllBits << from % kBitsPerWord;
+  for (int32_t i = from / kBitsPerWord; i < std::ssize(page.Bits); ++i, mask = kAllBits) {
+    if (const uint64_t word = page.Bits[i] & mask) return i * kBitsPerWord + std::countr_zero(word);
+  }
+  return kNoBit;
+}
+
+int32_t RkListPageBits(int32_t max_count, int32_t* out, const RkBitPage& page) {
+  return ListBits(page.Bits, max_count, out);
+}
+
+int32_t RkListQuarterBits(int32_t byte_offset, int32_t* out, const RkBitPage& page) {
+  const size_t first_word = byte_offset / sizeof(uint64_t);
+  return ListBits(std::span(page.Bits).subspan(first_word, kQuarterBits / kBitsPerWord),
+                  kQuarterBits, out);
+}
+
+void RkInvertBitPage(RkBitPage& page) {
+  for (uint64_t& word : page.Bits) word = ~word;
+  if (page.Count != kPageNotCounted) page.Count = kBitPageBits - page.Count;
+}
+
+void PutPageRange(RkBitPage& page, int32_t first, int32_t last, bool value) {
+  for (int32_t i = first / kBitsPerWord; i <= last / kBitsPerWord; ++i) {
+    uint64_t mask = kAllBits;
+    if (i == first / kBitsPerWord) mask &= kAllBits << first % kBitsPerWord;
+    if (i == last / kBitsPerWord) mask &= kAllBits >> (kBitsPerWord - 1 - last % kBitsPerWord);
+    page.Bits[i] = CombineWords(page.Bits[i], mask, value ? boOr : boAndNot);
+  }
+  page.Count = kPageNotCounted;
+}
+
+void CheckBitOp(RkBitOp op) { CheckRange(op, boOr, boCopy); }
+
+bool RkCombineBitValues(bool a, bool b, RkBitOp op) { return CombineWords(a, b, op) != 0; }
+
+void RkCombineBitPages(RkBitOp op, const RkBitPage& source, RkBitPage& dest) {
+  const uint16_t source_count = source.Count;
+  CombinePageBytes(op, source.bytes(), dest);
+  if (op == boCopy) dest.Count = source_count;
+}
+
+void CombinePageBytes(RkBitOp op, ByteView source, RkBitPage& dest) {
+  kCombiners[op](source, dest);
+  dest.Count = kPageNotCounted;
+}
+
+}  // namespace rkdb
