@@ -43,7 +43,7 @@ class IRkDBReadOnlyTable : public IRkDBInterface {
   virtual Variant GetScalarValue(int32_t row_id, int32_t field_index) = 0;
 };
 
-class IRkDBTable : public IRkDBReadOnlyTable {
+class IRkDBTable : public virtual IRkDBReadOnlyTable {
  public:
   // An empty row to fill and insert.
   virtual Ref<IRkDBGroup> NewGroup() = 0;

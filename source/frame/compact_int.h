@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "frame/errors.h"
 #include "platform/bytes.h"
 
 namespace rkdb {
@@ -33,6 +35,18 @@ uint32_t ReadCompactInt(Source& source) {
   const uint32_t low = (first & kCompactDigit) | (second & kCompactDigit) << 7;
   if (!(second & kCompactMore)) return low;
   return low | uint32_t{source.template Read<uint16_t>()} << 14;
+}
+
+// A string as its length, a compact integer, and then its bytes.
+inline void AppendCompactString(std::string& out, std::string_view text) {
+  RaiseIf(text.size() > kMaxCompactInt, "String is too long for a stream");
+  AppendCompactInt(out, static_cast<uint32_t>(text.size()));
+  out.append(text);
+}
+
+// The result borrows the bytes of `source`.
+inline std::string_view ReadCompactString(ByteCursor& source) {
+  return AsChars(source.Take(ReadCompactInt(source)));
 }
 
 }  // namespace rkdb

@@ -1,0 +1,74 @@
+#include "database/data/group.h"
+
+#include "platform/format.h"
+
+namespace rkdb {
+namespace {
+
+Ref<IRkDBDataObject> NewBranch(const RkDBFieldInfoInternal& field) {
+  if (field.Info.IsArray) return MakeRef<RkDBArrayImpl>(field.Info);
+  return MakeRef<RkDBGroupImpl>(field.SubStruct);
+}
+
+}  // namespace
+
+RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info)
+    : struct_info_(std::move(struct_info)), values_(ValueBlock::Create(struct_info_->Fields())) {
+  const auto fields = struct_info_->Fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (KindOf(fields[i].Info) == dkValue) continue;
+    branches_.resize(fields.size());
+    branches_[i] = NewBranch(fields[i]);
+  }
+}
+
+Ref<IRkDBDataObject> RkDBGroupImpl::GetItem(int32_t index) {
+  if (KindAt(index) == dkValue) return Ref(&ValueAt(index));
+  return branches_[index];
+}
+
+Ref<IRkDBValue> RkDBGroupImpl::GetValueItem(int32_t index) {
+  CheckKind(KindAt(index), dkValue);
+  return Ref(&ValueAt(index));
+}
+
+Ref<IRkDBArray> RkDBGroupImpl::GetArrayItem(int32_t index) {
+  CheckKind(KindAt(index), dkArray);
+  return Ref(&ArrayAt(index));
+}
+
+Ref<IRkDBGroup> RkDBGroupImpl::GetGroupItem(int32_t index) {
+  CheckKind(KindAt(index), dkGroup);
+  return Ref(&GroupAt(index));
+}
+
+Ref<IRkDBDataObject> RkDBGroupImpl::GetItemByName(std::string_view name) {
+  return GetItem(struct_info_->FieldIndex(name));
+}
+
+Ref<IRkDBValue> RkDBGroupImpl::GetValueByName(std::string_view name) {
+  return GetValueItem(struct_info_->FieldIndex(name));
+}
+
+Ref<IRkDBArray> RkDBGroupImpl::GetArrayByName(std::string_view name) {
+  return GetArrayItem(struct_info_->FieldIndex(name));
+}
+
+Ref<IRkDBGroup> RkDBGroupImpl::GetGroupByName(std::string_view name) {
+  return GetGroupItem(struct_info_->FieldIndex(name));
+}
+
+std::string RkDBGroupImpl::AsText() {
+  std::string text = "( ";
+  ForEachChild([&](int32_t index, auto& child) {
+    if (index != 0) text += ", ";
+    text += Format("%s: %s", struct_info_->FieldAt(index).Name, child.AsText());
+  });
+  return text + " )";
+}
+
+std::string RkDBDocumentImpl::AsText() {
+  return Format("DocID: %d, Data: %s", doc_id_, data_->AsText());
+}
+
+}  // namespace rkdb

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <rkdb/data_objects.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "database/data/array.h"
+#include "database/data/data_object.h"
+#include "database/data/schema.h"
+#include "database/data/value.h"
+
+namespace rkdb {
+
+// One child for each field of a schema. All are made with the group and never replaced.
+class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
+ public:
+  explicit RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info);
+  explicit RkDBGroupImpl(const Ref<IRkDBStructInfo>& struct_info)
+      : RkDBGroupImpl(RkPersistStructInfo::From(struct_info)) {}
+
+  Ref<IRkDBStructInfo> GetStructInfo() override { return struct_info_; }
+  Ref<IRkDBDataObject> GetItem(int32_t index) override;
+  Ref<IRkDBValue> GetValueItem(int32_t index) override;
+  Ref<IRkDBArray> GetArrayItem(int32_t index) override;
+  Ref<IRkDBGroup> GetGroupItem(int32_t index) override;
+  Ref<IRkDBDataObject> GetItemByName(std::string_view name) override;
+  Ref<IRkDBValue> GetValueByName(std::string_view name) override;
+  Ref<IRkDBArray> GetArrayByName(std::string_view name) override;
+  Ref<IRkDBGroup> GetGroupByName(std::string_view name) override;
+  std::string AsText() override;
+
+  const RkPersistStructInfo& Schema() const { return *struct_info_; }
+
+  // A child, unchecked and uncounted: the caller knows the field's kind.
+  RkDBValueImpl& ValueAt(int32_t index) const { return (*values_)[index]; }
+  RkDBArrayImpl& ArrayAt(int32_t index) const {
+    return static_cast<RkDBArrayImpl&>(*branches_[index]);
+  }
+  RkDBGroupImpl& GroupAt(int32_t index) const {
+    return static_cast<RkDBGroupImpl&>(*branches_[index]);
+  }
+
+  // Calls `visit` with the index and the child of each field in turn, the child as its own class.
+  template <class Visit>
+  void ForEachChild(Visit&& visit) const {
+    int32_t index = 0;
+    for (const RkDBFieldInfoInternal& field : struct_info_->Fields()) {
+      const RkDBDataKind kind = KindOf(field.Info);
+      if (kind == dkValue) visit(index, ValueAt(index));
+      if (kind == dkArray) visit(index, ArrayAt(index));
+      if (kind == dkGroup) visit(index, GroupAt(index));
+      ++index;
+    }
+  }
+
+ private:
+  RkDBDataKind KindAt(int32_t index) const { return KindOf(struct_info_->FieldAt(index)); }
+
+  Ref<RkPersistStructInfo> struct_info_;
+  Ref<ValueBlock> values_;
+  std::vector<Ref<IRkDBDataObject>> branches_;  // arrays and groups by field; empty without any
+};
+
+class RkDBDocumentImpl final : public Implements<IRkDBDocument> {
+ public:
+  RkDBDocumentImpl(int32_t doc_id, Ref<IRkDBGroup> data)
+      : doc_id_(doc_id), data_(std::move(data)) {}
+
+  Ref<IRkDBGroup> GetData() override { return data_; }
+  int32_t GetDocID() override { return doc_id_; }
+  std::string AsText() override;
+
+ private:
+  int32_t doc_id_;
+  Ref<IRkDBGroup> data_;
+};
+
+}  // namespace rkdb

@@ -1,0 +1,140 @@
+#include "database/data/row_format.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "database/data/host_data.h"
+#include "frame/compact_int.h"
+
+namespace rkdb {
+namespace {
+
+constexpr uint8_t kTypeCodeMask = 0x7F;
+constexpr size_t kUsualRowSize = 128;
+
+int TypeCode(RkDBValueImpl& value) { return value.GetValueType() & kTypeCodeMask; }
+
+class Packer {
+ public:
+  template <class Node>
+  static std::string Pack(Node& node) {
+    Packer packer;
+    packer.Write(node);
+    return std::move(packer.out_);
+  }
+
+ private:
+  Packer() { out_.reserve(kUsualRowSize); }
+
+  void Write(RkDBValueImpl& value) {
+    switch (TypeCode(value)) {
+      case dbtByte:
+        return AppendLE<uint8_t>(out_, value.Bits());
+      case dbtWord:
+        return AppendLE<uint16_t>(out_, value.Bits());
+      case dbtInteger:
+        return AppendLE<uint32_t>(out_, value.Bits());
+      case dbtInt30:
+        return AppendCompactInt(out_, value.Bits());
+      case dbtInt64:
+      case dbtDouble:
+        return AppendLE<uint64_t>(out_, value.Bits());
+      case dbtString:
+        return AppendCompactString(out_, value.Text());
+    }
+  }
+
+  void Write(RkDBArrayImpl& array) {
+    AppendCompactInt(out_, array.GetCount());
+    for (int32_t i = 0; i < array.GetCount(); ++i) {
+      array.ElementKind() == dkGroup ? Write(array.GroupAt(i)) : Write(array.ValueAt(i));
+    }
+  }
+
+  void Write(const RkDBGroupImpl& group) {
+    group.ForEachChild([this](int32_t /*index*/, auto& child) { Write(child); });
+  }
+
+  std::string out_;
+};
+
+class Unpacker {
+ public:
+  explicit Unpacker(ByteView bytes) : source_(bytes), elements_left_(bytes.size()) {}
+
+  bool AtEnd() const { return source_.AtEnd(); }
+
+  void Read(RkDBValueImpl& value) { UnpackValue(source_, value); }
+
+  void Read(RkDBArrayImpl& array) {
+    const auto count = static_cast<int32_t>(ReadCompactInt(source_));
+    if (std::cmp_greater(count, std::min(source_.Remaining(), elements_left_))) {
+      RaiseStreamReadError();
+    }
+    elements_left_ -= count;
+    array.SetCount(0);
+    for (int32_t i = 0; i < count; ++i) {
+      array.SetCount(i + 1);
+      array.ElementKind() == dkGroup ? Read(array.GroupAt(i)) : Read(array.ValueAt(i));
+    }
+  }
+
+  void Read(RkDBGroupImpl& group) {
+    group.ForEachChild([this](int32_t /*index*/, auto& child) { Read(child); });
+  }
+
+ private:
+  ByteCursor source_;
+
+  // Each element of an array has a byte of its own, unless it is a group without fields. Those are
+  // held to the same bound, or a few bytes could ask for any number of them.
+  size_t elements_left_;
+};
+
+}  // namespace
+
+std::string PackData(const Ref<IRkDBDataObject>& data) {
+  switch (Present(data).GetKind()) {
+    case dkValue:
+      return Packer::Pack(*OwnValue(data->AsValue()));
+    case dkArray:
+      return Packer::Pack(*OwnArray(data->AsArray()));
+    case dkGroup:
+      return Packer::Pack(*OwnGroup(data->AsGroup()));
+  }
+  RaiseMsg("Invalid operation");
+}
+
+std::string PackRow(const Ref<IRkDBGroup>& group, RkPersistStructInfo& schema) {
+  const Ref<RkDBGroupImpl> row = OwnGroup(group);
+  if (!row->Schema().HasLayoutOf(schema)) {
+    RaiseFmt("The group does not have the layout of table \"%s\"", schema.GetName());
+  }
+  return Packer::Pack(*row);
+}
+
+void UnpackGroup(ByteView bytes, RkDBGroupImpl& group) {
+  Unpacker unpacker(bytes);
+  unpacker.Read(group);
+  RaiseIf(!unpacker.AtEnd(), "BinaryRecUnpack: invalid data size was readed from stream");
+}
+
+void UnpackValue(ByteCursor& source, RkDBValueImpl& value) {
+  switch (TypeCode(value)) {
+    case dbtByte:
+      return value.SetBits(source.Read<uint8_t>());
+    case dbtWord:
+      return value.SetBits(source.Read<uint16_t>());
+    case dbtInteger:
+      return value.SetBits(source.Read<uint32_t>());
+    case dbtInt30:
+      return value.SetBits(ReadCompactInt(source));
+    case dbtInt64:
+    case dbtDouble:
+      return value.SetBits(source.Read<uint64_t>());
+    case dbtString:
+      return value.SetText(ReadCompactString(source));
+  }
+}
+
+}  // namespace rkdb
