@@ -13,7 +13,10 @@ namespace rkdb {
 // root cells in which its users note the IDs of their top objects. The ID 0 means "no packet".
 //
 // Every operation holds the global lock, and a held packet keeps it until its release. While
-// holding a packet, add and delete none: records move within a page, and a file may have to grow.
+// holding a packet, add and delete none: records move within a page.
+//
+// Adding, deleting and updating are each all or nothing: one that raises leaves every packet as
+// it was.
 class IRkPacketStorage : public virtual IRkInterface {
  public:
   virtual Ref<IRkPageStorage> GetPageStorage() = 0;
@@ -39,14 +42,13 @@ class IRkPacketStorage : public virtual IRkInterface {
   virtual void DeletePacket(int32_t id) = 0;
 
   // Gives the packet new content: in place when the size stays, else under a new `id`. ID 0 adds a
-  // packet; empty data deletes it and sets `id` to 0. After a failure `id` is still a packet of the
-  // caller's, or 0, so that the call can be repeated.
+  // packet; empty data deletes it and sets `id` to 0.
   virtual void UpdatePacket(int32_t& id, ByteView data) = 0;
 
   // Makes all changes part of the stored state. After a failure they are still pending.
   virtual void Commit() = 0;
 
-  // How many operations have raised so far; see `RunAtomically`.
+  // How many operations have failed so far, refusals aside; see `RunAtomically`.
   virtual uint64_t GetFaultCount() { return 0; }
 
   // Declares the uncommitted changes half-made. A container with transactions never commits again,

@@ -22,6 +22,9 @@ class IRkPageStorage : public virtual IRkInterface {
   // Grows or shrinks the array. A new page starts with four zero bytes; the rest is unspecified.
   virtual void SetPageCount(int32_t count) = 0;
 
+  // Grows the array to `count` pages, whether or not some are locked.
+  virtual void Extend(int32_t count) { SetPageCount(count); }
+
   // The page's bytes, valid until the matching unlock and changeable only with `for_write`.
   // A page may be locked several times.
   virtual ByteSpan LockPage(int32_t index, bool for_write) = 0;

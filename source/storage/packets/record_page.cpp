@@ -1,0 +1,48 @@
+#include "storage/packets/record_page.h"
+
+#include "frame/errors.h"
+
+namespace rkdb {
+namespace {
+
+constexpr int32_t kCacheLineSize = 64;
+
+}  // namespace
+
+void RaiseDamagedRecordPage() { RaiseMsg("PacketStorage: damaged record page"); }
+
+ByteSpan RecordPage::Find(int32_t slot) const {
+  for (int32_t offset = 0; !EndsAt(offset);) {
+    const RkPacketRecord record = RecordAt(offset);
+    if (record.slot == slot) return PacketOf(record);
+    offset = record.end();
+  }
+  return {};
+}
+
+void RecordPage::Append(const RkPacketRecord& record) {
+  RaiseIf(record.end() > kPageSize, "plAddPacketPtr: size violation");
+  StoreLE<uint8_t>(bytes_, record.offset, record.slot);
+  StoreLE<uint16_t>(bytes_, record.offset + 1,
+                    record.size | (record.slot >> kSlotLowBits << kSizeBits));
+  EndListAt(record.end());
+}
+
+void RecordPage::Remove(const RkPacketRecord& record, int32_t used) {
+  if (record.end() > used) RaiseDamagedRecordPage();
+  const int32_t rest = used - record.end();
+  CopyBytes(bytes_.subspan(record.end(), rest), bytes_.subspan(record.offset));
+  EndListAt(record.offset + rest);
+}
+
+void RecordPage::Prefetch() const {
+  for (int32_t offset = 0; offset < kPageSize; offset += kCacheLineSize) {
+    __builtin_prefetch(&bytes_[offset]);
+  }
+}
+
+void RecordPage::EndListAt(int32_t offset) {
+  if (offset < kPageSize) bytes_[offset] = std::byte{};
+}
+
+}  // namespace rkdb

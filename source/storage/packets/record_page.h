@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+#include "storage/pages/page_storage.h"
+
+namespace rkdb {
+
+// A record's header: the low byte of its slot, which is never 0, then 13 bits of size under the
+// slot's three high bits.
+inline constexpr int32_t kRecordHeaderSize = 3;
+
+// Where one small packet lies in its page.
+struct RkPacketRecord {
+  int32_t slot;
+  int32_t offset;  // of the header
+  int32_t size;    // of the packet
+
+  int32_t end() const { return offset + kRecordHeaderSize + size; }
+};
+
+[[noreturn]] void RaiseDamagedRecordPage();
+
+// A data page seen as a list of small packets: records back to back, ended by a zero byte unless
+// they fill the page. It only borrows the bytes; the caller keeps the page locked. Whatever meets
+// a record that runs off the page raises.
+class RecordPage {
+ public:
+  explicit RecordPage(ByteSpan bytes) : bytes_(bytes) {}
+
+  // Whether the list ends at `offset`, the start of the page or the end of a record.
+  bool EndsAt(int32_t offset) const { return offset == kPageSize || bytes_[offset] == std::byte{}; }
+
+  RkPacketRecord RecordAt(int32_t offset) const {
+    if (offset > kPageSize - kRecordHeaderSize) RaiseDamagedRecordPage();
+    const int32_t size_slot_high = LoadLE<uint16_t>(bytes_, offset + 1);
+    const RkPacketRecord record{
+        .slot = LoadLE<uint8_t>(bytes_, offset) | (size_slot_high >> kSizeBits << kSlotLowBits),
+        .offset = offset,
+        .size = size_slot_high & ((1 << kSizeBits) - 1)};
+    if (record.end() > kPageSize) RaiseDamagedRecordPage();
+    return record;
+  }
+
+  ByteSpan PacketOf(const RkPacketRecord& record) const {
+    return bytes_.subspan(record.offset + kRecordHeaderSize, record.size);
+  }
+
+  // The packet in `slot`, found by walking the list; empty when the page has none.
+  ByteSpan Find(int32_t slot) const;
+
+  // Makes `record`, which starts at the end of the list, its last. Raises when it does not fit.
+  void Append(const RkPacketRecord& record);
+
+  // Moves the rest of a list of `used` bytes down over `record`.
+  void Remove(const RkPacketRecord& record, int32_t used);
+
+  // Makes the list empty, whatever the page held.
+  void Clear() { EndListAt(0); }
+
+  // Asks the processor for the whole page, ahead of a walk that would wait for it line by line.
+  void Prefetch() const;
+
+ private:
+  static constexpr int32_t kSizeBits = 13;
+  static constexpr int32_t kSlotLowBits = 8;
+
+  void EndListAt(int32_t offset);
+
+  ByteSpan bytes_;
+};
+
+}  // namespace rkdb

@@ -1,0 +1,49 @@
+#include "storage/packets/safe_container.h"
+
+#include <utility>
+
+#include "storage/pages/signed_header.h"
+
+namespace rkdb {
+
+Ref<IRkPacketStorage> RkPacketStorageSafe::CreateNew(Ref<IRkPageStorage> storage,
+                                                     std::string_view description) {
+  return MakeRef<RkPacketStorageSafe>(MakeRef<RkTransactedPageStorage>(std::move(storage)),
+                                      description);
+}
+
+Ref<IRkPacketStorage> RkPacketStorageSafe::Open(Ref<IRkPageStorage> storage) {
+  return MakeRef<RkPacketStorageSafe>(MakeRef<RkTransactedPageStorage>(std::move(storage)),
+                                      std::nullopt);
+}
+
+bool RkPacketStorageSafe::IsOwnSignature(IRkPageStorage& storage) {
+  return HasSignature(storage, kSignature);
+}
+
+RkPacketStorageSafe::RkPacketStorageSafe(const Ref<RkTransactedPageStorage>& transactions,
+                                         std::optional<std::string_view> description)
+    : RkPacketStorageCont_01(transactions, description), transactions_(*transactions) {}
+
+void RkPacketStorageSafe::AfterConstruction() {
+  try {
+    RkPacketStorageCont_01::AfterConstruction();
+  } catch (...) {
+    // Its release would otherwise commit, and trim, a file that could not be opened.
+    transactions_.Abandon();
+    throw;
+  }
+}
+
+void RkPacketStorageSafe::Commit() {
+  const RkGlobalLock lock;
+  transactions_.CheckNotAbandoned();
+  RkPacketStorageCont_01::Commit();
+}
+
+void RkPacketStorageSafe::Abandon() noexcept {
+  const RkGlobalLock lock;
+  if (!read_only_) transactions_.Abandon();
+}
+
+}  // namespace rkdb

@@ -1,0 +1,77 @@
+#include "storage/pages/transaction_header.h"
+
+#include <span>
+
+#include "frame/errors.h"
+#include "frame/log.h"
+#include "storage/pages/signed_header.h"
+
+namespace rkdb {
+namespace {
+
+constexpr int32_t kHeaders = 2;
+constexpr size_t kHeaderSize = kPageSize / kHeaders;
+
+constexpr size_t kGenerationOffset = kHeaderBodyOffset;
+constexpr size_t kPageCountOffset = 60;
+constexpr size_t kReservedOffset = 64;
+constexpr size_t kMapPagesOffset = 96;
+
+template <class Bytes>
+Bytes HeaderOf(Bytes page, int32_t which) {
+  return page.subspan(which * kHeaderSize, kHeaderSize);
+}
+
+}  // namespace
+
+void RaiseDamagedPageMap() { RaiseMsg("Damaged page map in container"); }
+
+void FormatHeaders(ByteSpan page) {
+  FillBytes(page, 0);
+  for (int32_t which = 0; which < kHeaders; ++which) {
+    CopyBytes(AsBytes(kTransactedSignature), HeaderOf(page, which));
+    StoreChecksum(HeaderOf(page, which));
+  }
+}
+
+int32_t FindCurrentHeader(ByteView page) {
+  int32_t current = -1;
+  int32_t newest = -1;
+  for (int32_t which = 0; which < kHeaders; ++which) {
+    const ByteView bytes = HeaderOf(page, which);
+    const auto generation = LoadLE<int32_t>(bytes, kGenerationOffset);
+    if (!HasValidChecksum(bytes)) {
+      DebugMessageFmt("Invalid CRC for header %d", which);
+    } else if (generation > newest) {
+      newest = generation;
+      current = which;
+    }
+  }
+  RaiseIf(current < 0, "No valid headers found in container");
+  return current;
+}
+
+RkTransactedHeader ReadHeader(ByteView page, int32_t which) {
+  const ByteView bytes = HeaderOf(page, which);
+  RkTransactedHeader header;
+  header.Generation = LoadLE<int32_t>(bytes, kGenerationOffset);
+  header.PageCount = LoadLE<int32_t>(bytes, kPageCountOffset);
+  if (header.PageCount < 0 || header.PageCount > kMaxLogicalPages) RaiseDamagedPageMap();
+  header.MapPages.resize(MapPagesFor(header.PageCount));
+  const ByteSpan map_pages = std::as_writable_bytes(std::span(header.MapPages));
+  CopyBytes(bytes.subspan(kMapPagesOffset, map_pages.size()), map_pages);
+  return header;
+}
+
+void WriteNextHeader(ByteSpan page, int32_t current, const RkTransactedHeader& header) {
+  const ByteSpan bytes = HeaderOf(page, 1 - current);
+  CopyBytes(HeaderOf(page, current).first(kMapPagesOffset).subspan(kReservedOffset),
+            bytes.subspan(kReservedOffset));
+  StoreLE<int32_t>(bytes, kGenerationOffset, header.Generation);
+  StoreLE<int32_t>(bytes, kPageCountOffset, header.PageCount);
+  FillBytes(bytes.subspan(kMapPagesOffset), 0);
+  CopyBytes(std::as_bytes(std::span(header.MapPages)), bytes.subspan(kMapPagesOffset));
+  StoreChecksum(bytes);
+}
+
+}  // namespace rkdb
