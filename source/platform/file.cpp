@@ -45,7 +45,7 @@ int OpenDescriptor(const std::string& name, RkOpenMode mode) {
   // Without O_NONBLOCK, opening a pipe would wait for its other end.
   const int flags = AccessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const mode_t permissions = mode == omTemporary ? kOwnerOnly : kEverybody;
-  return Checked([&] { return open(name.c_str(), flags, permissions); });
+  return Checked([&] { return AvoidStandardStreams(open(name.c_str(), flags, permissions)); });
 }
 
 // The system answers a write beyond the process's file-size limit with a signal.

@@ -73,6 +73,13 @@ void ShowMessageBox(std::string_view caption, std::string_view text) {
   std::fputs(Format("%s: %s\n", caption, text).c_str(), stderr);
 }
 
+int AvoidStandardStreams(int descriptor) {
+  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(descriptor);
+  return moved;
+}
+
 void Halt() { std::exit(EXIT_FAILURE); }
 
 void PinModule() {

@@ -26,6 +26,10 @@ bool BreakIntoDebugger();
 // Writes "caption: text" as a line on standard error.
 void ShowMessageBox(std::string_view caption, std::string_view text);
 
+// Takes the result of an open and returns it, unless it has the number of a standard stream that
+// the host closed: then the file moves to another, so that nothing printed can land in it.
+int AvoidStandardStreams(int descriptor);
+
 // Ends the process in the orderly way, with a failure status.
 [[noreturn]] void Halt();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace rkdb {
@@ -38,9 +39,10 @@ std::optional<int> FindOwnMemoryFile(std::string_view name) {
 
 SharedBlock OpenSharedBlock(std::string_view name, size_t size) {
   if (const std::optional<int> found = FindOwnMemoryFile(name)) {
-    return {.handle = fcntl(*found, F_DUPFD_CLOEXEC, 0), .existed = true};
+    return {.handle = AvoidStandardStreams(fcntl(*found, F_DUPFD_CLOEXEC, 0)), .existed = true};
   }
-  SharedBlock block{.handle = memfd_create(std::string(name).c_str(), MFD_CLOEXEC)};
+  SharedBlock block{.handle =
+                        AvoidStandardStreams(memfd_create(std::string(name).c_str(), MFD_CLOEXEC))};
   if (block.handle >= 0 && ftruncate(block.handle, static_cast<off_t>(size)) != 0) {
     CloseSharedBlock(block);
   }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "frame/errors.h"
+#include "platform/file.h"
 #include "support/expectations.h"
+#include "support/temp_dir.h"
 
 namespace rkdb {
 namespace {
@@ -104,6 +106,17 @@ TEST(PostingBufferTest, SurvivesAStandardOutputThatNobodyReads) {
     _exit(0);
   };
   EXPECT_EXIT(flush_into_broken_pipe(), testing::ExitedWithCode(0), "");
+}
+
+TEST(PostingBufferTest, NeverPrintsIntoAFileOfAHostThatClosedStandardOutput) {
+  const TempDir dir;
+  const auto flush_beside_a_file = [&] {
+    close(STDOUT_FILENO);
+    const File file(dir.File("data"), omCreate);
+    RecordingBuffer(300, 102).SwapAll();
+    _exit(file.Size() != 0);
+  };
+  EXPECT_EXIT(flush_beside_a_file(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
