@@ -17,6 +17,11 @@ struct TCharSet32 {
   constexpr void Include(uint8_t c) { Bits[c / 8] |= static_cast<uint8_t>(1 << (c % 8)); }
   constexpr void Exclude(uint8_t c) { Bits[c / 8] &= static_cast<uint8_t>(~(1 << (c % 8))); }
 
+  friend constexpr TCharSet32 operator|(TCharSet32 a, const TCharSet32& b) {
+    for (size_t i = 0; i < a.Bits.size(); ++i) a.Bits[i] |= b.Bits[i];
+    return a;
+  }
+
   friend bool operator==(const TCharSet32&, const TCharSet32&) = default;
 };
 
