@@ -30,7 +30,9 @@ class IRkDBDatabase : public IRkDBInterface {
   virtual int32_t GetTableCount() = 0;
   virtual Ref<IRkDBTable> GetTable(int32_t index) = 0;
 
-  // Named UTF-8 texts that are stored for the host. One that was never set is empty.
+  // Named UTF-8 texts that are stored for the host. One that was never set is empty. Together
+  // they have less than 8192 bytes; more is refused, as is any control character but a tab or a
+  // line break.
   virtual std::string GetProperty(std::string_view name) = 0;
   virtual void SetProperty(std::string_view name, std::string_view value) = 0;
 
@@ -48,6 +50,8 @@ class IRkDBDatabase : public IRkDBInterface {
   virtual Ref<IRkDBIndexCollection> GetIndexes() = 0;
 
   // Hands every change to the operating system; for a safe database, as one transaction.
+  // Called by a listener before every index has heard of its row, it waits for the end of that
+  // change, and a failure is raised from there.
   virtual void Flush() = 0;
 };
 

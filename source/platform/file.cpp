@@ -141,4 +141,9 @@ bool FileExists(std::string_view name) {
   return lstat(std::string(name).c_str(), &status) == 0;
 }
 
+bool FileHasContent(std::string_view name) {
+  struct stat status {};
+  return stat(std::string(name).c_str(), &status) == 0 && status.st_size > 0;
+}
+
 }  // namespace rkdb

@@ -77,4 +77,7 @@ int32_t SystemPageSize();
 // Whether anything has that name, a dangling link included.
 bool FileExists(std::string_view name);
 
+// Whether the name leads to a file of one byte or more.
+bool FileHasContent(std::string_view name);
+
 }  // namespace rkdb

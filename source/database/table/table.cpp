@@ -3,6 +3,7 @@
 #include "database/data/host_data.h"
 #include "frame/conversions.h"
 #include "frame/errors.h"
+#include "frame/log.h"
 
 namespace rkdb {
 namespace {
@@ -33,11 +34,24 @@ Ref<IRkDBDataObject> ItemOf(const Ref<IRkDBGroup>& row, int32_t index) {
 template <class Store>
 int32_t RkPersistTable::ChangeRow(const Ref<IRkDBGroup>& old_row, Ref<IRkDBGroup> new_row,
                                   Store&& store) {
-  return RunAtomically(*Storage(), [&] {
-    const int32_t row_id = store();
-    Notify(row_id, old_row, new_row);
-    return row_id;
-  });
+  const int32_t untold_before = std::exchange(untold_indexes_, untold_indexes_ + index_count_);
+  int32_t row_id = 0;
+  try {
+    RunAtomically(*Storage(), [&] {
+      row_id = store();
+      Notify(row_id, old_row, new_row);
+    });
+  } catch (...) {
+    RunOrLog("Ending a failed change", [&] { EndChange(untold_before); });
+    throw;
+  }
+  EndChange(untold_before);
+  return row_id;
+}
+
+void RkPersistTable::EndChange(int32_t untold_before) {
+  untold_indexes_ = untold_before;
+  if (after_change_) std::exchange(after_change_, nullptr)();
 }
 
 int32_t RkPersistTable::Insert(const Ref<IRkDBGroup>& group) {
@@ -91,10 +105,27 @@ bool RkPersistTable::Delete(int32_t row_id) {
 void RkPersistTable::AddListener(std::string_view field_name,
                                  const Ref<IRkDBDataListener>& listener) {
   RaiseIf(!listener, "AddListener: the listener is missing");
-  if (field_name.empty()) return listeners_.push_back(listener);
+  ListenersOf(field_name).push_back({.target = listener, .is_index = false});
+}
+
+void RkPersistTable::AddIndexListener(std::string_view field_name,
+                                      const Ref<IRkDBDataListener>& listener) {
+  ListenersOf(field_name).push_back({.target = listener, .is_index = true});
+  ++index_count_;
+}
+
+void RkPersistTable::RemoveListeners() {
+  // The listeners go last, so that a host's destructor finds the table in order.
+  const ListenersArray listeners = std::exchange(listeners_, {});
+  const std::vector<ListenersArray> field_listeners = std::exchange(field_listeners_, {});
+  index_count_ = 0;
+}
+
+RkPersistTable::ListenersArray& RkPersistTable::ListenersOf(std::string_view field_name) {
+  if (field_name.empty()) return listeners_;
   const int32_t index = StructInfo().FieldIndex(field_name);
   field_listeners_.resize(StructInfo().GetFieldCount());
-  field_listeners_[index].push_back(listener);
+  return field_listeners_[index];
 }
 
 void RkPersistTable::Notify(int32_t row_id, const Ref<IRkDBGroup>& old_row,
@@ -111,7 +142,8 @@ void RkPersistTable::CallListeners(const ListenersArray& listeners, int32_t row_
                                    const Ref<IRkDBDataObject>& old_data,
                                    const Ref<IRkDBDataObject>& new_data) {
   for (size_t i = 0, count = listeners.size(); i < count; ++i) {
-    listeners[i]->OnChange(row_id, GetChangeCount(), old_data, new_data);
+    listeners[i].target->OnChange(row_id, GetChangeCount(), old_data, new_data);
+    if (listeners[i].is_index) --untold_indexes_;
   }
 }
 

@@ -3,14 +3,14 @@
 #include <rkdb/table.h>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/table/abstract_table.h"
 
 namespace rkdb {
-
-using ListenersArray = std::vector<Ref<IRkDBDataListener>>;
 
 // A table whose rows can change. A change is stored and then reported: to the listeners of each
 // top-level field in turn, then to those of the whole table. The two steps are one transaction.
@@ -37,9 +37,29 @@ class RkPersistTable final : public RkAbstractPersistTable, public IRkDBTable {
   // `Update` with a row that is already in this table's stored form.
   void UpdateBinary(int32_t row_id, const RkDBBinaryRec& rec);
 
+  // `AddListener` for one that keeps an index in step with the rows.
+  void AddIndexListener(std::string_view field_name, const Ref<IRkDBDataListener>& listener);
+
+  // Not to be called during a change.
+  void RemoveListeners();
+
+  // True within a change for as long as an index has not heard of it.
+  bool HasUntoldIndexes() const { return untold_indexes_ > 0; }
+
+  // Runs `action` as the change under way ends, also when it fails. It replaces an earlier one.
+  void CallAfterChange(std::function<void()> action) { after_change_ = std::move(action); }
+
  private:
+  struct Listener {
+    Ref<IRkDBDataListener> target;
+    bool is_index;
+  };
+  using ListenersArray = std::vector<Listener>;
+
+  ListenersArray& ListenersOf(std::string_view field_name);
   template <class Store>
   int32_t ChangeRow(const Ref<IRkDBGroup>& old_row, Ref<IRkDBGroup> new_row, Store&& store);
+  void EndChange(int32_t untold_before);
   void ReplaceRow(int32_t row_id, const RkDBBinaryRec& rec, const Ref<IRkDBGroup>& old_row,
                   const Ref<IRkDBGroup>& new_row);
   void Notify(int32_t row_id, const Ref<IRkDBGroup>& old_row, const Ref<IRkDBGroup>& new_row);
@@ -48,6 +68,9 @@ class RkPersistTable final : public RkAbstractPersistTable, public IRkDBTable {
 
   ListenersArray listeners_;
   std::vector<ListenersArray> field_listeners_;  // one for each field, or empty while none listens
+  int32_t index_count_ = 0;
+  int32_t untold_indexes_ = 0;  // summed over the changes under way, which listeners may nest
+  std::function<void()> after_change_;
 };
 
 }  // namespace rkdb

@@ -17,8 +17,12 @@ RkPersistObject::RkPersistObject(Ref<IRkPacketStorage> storage, CreateNewTag)
 }
 
 RkPersistObject::~RkPersistObject() {
-  const RkGlobalLock lock;
   SetOwner(nullptr);
+  OrphanChildren();
+}
+
+void RkPersistObject::OrphanChildren() {
+  const RkGlobalLock lock;
   while (RkPersistObject* child = first_child_) {
     child->SetOwner(nullptr);
     child->orphaned_ = true;

@@ -80,6 +80,9 @@ class RkPersistObject : public RkObject {
   // Removes all that the object has stored and forgets its ID, but leaves it usable.
   void Delete();
 
+  // From now on the children, and all below them, refuse changes. Destruction does this too.
+  void OrphanChildren();
+
   // The object's own flag, without the checks and the owners of `MarkModified`.
   bool ModifiedFlag() const { return modified_; }
   void SetModifiedFlag(bool modified) { modified_ = modified; }
