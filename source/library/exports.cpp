@@ -3,6 +3,7 @@
 #include "frame/errors.h"
 #include "frame/log.h"
 #include "platform/process.h"
+#include "storage/bitsets/persist_bit_array.h"
 #include "storage/objects/data_file.h"
 #include "words/charset.h"
 
@@ -24,6 +25,8 @@ Ref<IRkLogger>* Rk_SetInternalPtr2(Ref<IRkLogger>* host_logger, TGetMemRoutine h
 }
 
 void RkAllocDataFile(Ref<IRkDataFile>& file) { file = RkAllocTemporaryDataFile(); }
+
+void RkAllocBitArray(Ref<IRkBitArray>& array) { array = RkAllocTemporaryBitArray(); }
 
 void RkDBSetDefaultCharset(const char* letters, const char* map1, const char* map2,
                            const char* extra) {

@@ -7,6 +7,9 @@
 #include "frame/log.h"
 #include "frame/shared_heap.h"
 #include "fulltext/formats/standard_formats.h"
+#include "storage/bitsets/bit_storage.h"
+#include "storage/bitsets/page_cache.h"
+#include "storage/bitsets/persist_bit_array.h"
 #include "storage/global_lock.h"
 #include "storage/objects/data_file.h"
 #include "storage/objects/persist_registry.h"
@@ -27,8 +30,11 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {InitSharedHeap, FinalizeSharedHeap},
     {DetectOperatingSystem, [] { SetLoggerRef(nullptr); }},
     {nullptr, RkClearPersistFactories},
+    {RkRegisterPersistClasses<RkPersistBitArray>, nullptr},
+    {[] { RkCreateBitPageCache(kBitPageCacheSlots); }, RkFreeBitPageCache},
     {RkRegisterPersistClasses<RkPersistDataFile>, nullptr},
     {nullptr, [] { RkSetTemporaryPacketStorage(nullptr); }},
+    {RkRegisterPersistClasses<RkPersistBitStorage>, nullptr},
     {RegisterStandardFormats, ClearDocumentFormats},
     {InitDefaultCharset, nullptr},
 });

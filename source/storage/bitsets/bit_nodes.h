@@ -62,7 +62,7 @@ struct RkBitTopNode {
 // Reads the node in the packet `top.ID`. Raises when it is damaged.
 void LoadTopNode(RkBitTopNode& top);
 
-// The node of an existing entry, loaded if need be; null when the entry has none.
+// The level-1 node at `index`, loaded if need be; null when there is none.
 RkBitMidNode* FindMidNode(RkBitTopNode& top, int32_t index);
 
 // The same, but the top grows and an empty node is made as needed.
@@ -70,6 +70,14 @@ RkBitMidNode& MakeMidNode(RkBitTopNode& top, int32_t index);
 
 // The entry, to which the node grows as needed.
 RkBitPageEntry& MakePageEntry(RkBitMidNode& node, int32_t index);
+
+// The page as it is stored, counted. Raises when it is damaged or has another count than its entry.
+void ReadStoredPage(RkBitTopNode& top, const RkBitPageEntry& entry, RkBitPage& page);
+
+// The number of set bits that the page has now.
+inline int32_t CountEntryBits(const RkBitPageEntry& entry) {
+  return entry.Slot ? CountPageBits(entry.Slot->Page) : entry.Count;
+}
 
 // The number of entries in the packet `top.ID`.
 int32_t StoredTopEntryCount(RkBitTopNode& top);

@@ -59,6 +59,7 @@ class RkPersistBitStorage final : public RkPersistObjectByAction, public IRkBitS
     int32_t Key;
     int32_t LockCount;
     Ref<RkPersistBitArray> BitArray;
+    int32_t EnteredID;  // what the directory has for the key
   };
 
   void DoDelete(int32_t id) override;

@@ -29,6 +29,9 @@ class KeyDirectory {
   // Visits every ID other than 0.
   void ForEachID(const std::function<void(int32_t id)>& visit);
 
+  // Forgets every key, once the files have been erased.
+  void Clear();
+
   // Brings the file of the sorted list up to date; due before a changed directory is stored.
   void WriteSparse();
 

@@ -65,6 +65,26 @@ void RkPersistDataFile::Truncate(int32_t new_size) {
   trim_pending_ = new_size != 0;
 }
 
+void RkPersistDataFile::LookUpLongs(std::span<int32_t> indexes) {
+  for (auto index = indexes.begin(); index != indexes.end();) {
+    const auto pending = index;
+    if (const size_t block = int64_t{*index} * kWordSize / block_size_;
+        block < blocks_.size() && blocks_[block] != 0) {
+      const PacketReader packet(*Storage(), blocks_[block]);
+      const size_t start = block * block_size_;
+      const size_t words =
+          std::min({packet.bytes().size(), block_size_, file_size_ - start}) / kWordSize;
+      for (size_t word; index != indexes.end() && (word = *index - start / kWordSize) < words;
+           ++index) {
+        *index = LoadLE<int32_t>(packet.bytes(), word * kWordSize);
+      }
+    }
+    if (index != pending) continue;
+    *index = GetLong(*index);  // not, or not wholly, in a packet
+    ++index;
+  }
+}
+
 bool RkPersistDataFile::IsDense() const {
   std::vector<int32_t> ids = blocks_;
   ids.push_back(0);

@@ -3,6 +3,7 @@
 #include <rkdb/data_file.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ class RkPersistDataFile final : public RkPersistObjectByAction, public IRkDataFi
   void Truncate(int32_t new_size) override;
   int32_t Size() override { return file_size_; }
   int32_t Save() override { return RkPersistObject::Save(); }
+
+  // Replaces each index by the word there. Neighbours in one block share one access to its packet.
+  void LookUpLongs(std::span<int32_t> indexes);
 
   // Whether every block has a packet of its own. A file that was written from end to end has, so
   // checking this first keeps a damaged size from sizing an allocation.

@@ -1,0 +1,112 @@
+#include "storage/bitsets/tree_combine.h"
+
+#include <algorithm>
+
+#include "frame/conversions.h"
+#include "storage/bitmap/page_codec.h"
+#include "storage/bitsets/bit_tree.h"
+#include "storage/packets/packet_access.h"
+
+namespace rkdb {
+namespace {
+
+// For ends that are in order and in range.
+void SetRange(RkBitTopNode& tree, int32_t from_bit, int32_t to_bit, bool value) {
+  for (int32_t number = PageOfBit(from_bit); number <= PageOfBit(to_bit); ++number) {
+    if (!value && !FindPageEntry(tree, number)) continue;
+    const int32_t first = std::max(from_bit - number * kBitPageBits, 0);
+    const int32_t last = std::min(to_bit - number * kBitPageBits, kBitPageBits - 1);
+    RkBitMidNode& node = MakeMidNode(tree, number / kMaxMidEntries);
+    if (last - first + 1 == kBitPageBits) {
+      const RkBitsID id = value ? kFullBitsID : kEmptyBitsID;
+      ReplacePage(node, number % kMaxMidEntries, id, CountOfBitsID(id));
+    } else {
+      PutPageRange(ChangePage(node, number % kMaxMidEntries), first, last, value);
+    }
+  }
+}
+
+// What the operation makes of a bit that only one side has. Where a side is empty, these decide
+// for a whole page or node, and the other side need not be read.
+bool KeepsOwnBits(RkBitOp op) { return RkCombineBitValues(true, false, op); }
+bool TakesOtherBits(RkBitOp op) { return RkCombineBitValues(false, true, op); }
+
+bool HasBits(const RkBitMidNode& node, int32_t index) {
+  return index < Count32(node.Entries) && CountEntryBits(node.Entries[index]) != 0;
+}
+
+// For a page of `other` that has bits.
+void CombinePages(RkBitMidNode& self, RkBitMidNode& other, int32_t index, RkBitOp op) {
+  const RkBitPageEntry& source = other.Entries[index];
+  if (op == boCopy && !source.Slot && RkIsBitsID(source.ID)) {
+    return ReplacePage(self, index, source.ID, source.Count);
+  }
+  // This load may evict the source, so only then is it known where the source is.
+  RkBitPage& page = ChangePage(self, index);
+  if (source.Slot) {
+    RkCombineBitPages(op, source.Slot->Page, page);
+  } else if (RkIsBitsID(source.ID)) {
+    RkCombineBitsID(source.ID, page, op);
+  } else if (const PacketReader packet(other.Top->Storage, source.ID); op == boCopy) {
+    RkDecompressBitPage(page, packet.bytes());
+  } else {
+    RkCombineStoredBitPage(page, packet.bytes(), op);
+  }
+}
+
+void CombineMidNodes(RkBitMidNode& self, RkBitMidNode& other, RkBitOp op) {
+  if (TakesOtherBits(op)) self.Entries.reserve(other.Entries.size());
+  const int32_t count = std::max(Count32(self.Entries), Count32(other.Entries));
+  for (int32_t index = 0; index < count; ++index) {
+    if (!HasBits(other, index)) {
+      if (!KeepsOwnBits(op) && HasBits(self, index)) ReplacePage(self, index, kEmptyBitsID, 0);
+    } else if (HasBits(self, index)) {
+      CombinePages(self, other, index, op);
+    } else if (TakesOtherBits(op)) {
+      CombinePages(self, other, index, boCopy);
+    }
+  }
+}
+
+void CombineTopNodes(RkBitTopNode& self, RkBitTopNode& other, RkBitOp op) {
+  const int32_t count = std::max(Count32(self.Entries), Count32(other.Entries));
+  for (int32_t index = 0; index < count; ++index) {
+    if (!TakesOtherBits(op) && !FindMidNode(self, index)) continue;
+    if (RkBitMidNode* source = FindMidNode(other, index)) {
+      CombineMidNodes(MakeMidNode(self, index), *source, op);
+    } else if (!KeepsOwnBits(op)) {
+      DeleteMidNode(self, index);
+    }
+  }
+}
+
+}  // namespace
+
+void RkSetTreeRange(RkBitTopNode& tree, int32_t from_bit, int32_t to_bit, bool value) {
+  if (to_bit < from_bit) return;
+  const bool covers_all = int64_t{to_bit} - from_bit >= kBitNumberMask;
+  const int32_t first = covers_all ? 0 : from_bit & kBitNumberMask;
+  const int32_t last = covers_all ? kBitNumberMask : to_bit & kBitNumberMask;
+  RunAtomically(tree.Storage, [&] {
+    if (first <= last) return SetRange(tree, first, last, value);
+    SetRange(tree, first, kBitNumberMask, value);
+    SetRange(tree, 0, last, value);
+  });
+}
+
+void RkCombineBitTrees(RkBitTopNode& self, RkBitTopNode& other, RkBitOp op) {
+  CheckBitOp(op);
+  try {
+    if (&self != &other) {
+      CombineTopNodes(self, other, op);
+    } else if (!RkCombineBitValues(true, true, op)) {
+      RkDeleteBitTree(self);
+    }
+  } catch (...) {
+    // Not only for a fault of this container: one in reading `other` does the same harm.
+    self.Storage.Abandon();
+    throw;
+  }
+}
+
+}  // namespace rkdb
