@@ -3,6 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#include "database/index/bit_index.h"
+#include "database/index/hash_index.h"
+#include "database/index/string_index.h"
+#include "database/index/usual_index.h"
 #include "frame/conversions.h"
 #include "frame/log.h"
 #include "frame/shared_heap.h"
@@ -35,6 +39,7 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {RkRegisterPersistClasses<RkPersistDataFile>, nullptr},
     {nullptr, [] { RkSetTemporaryPacketStorage(nullptr); }},
     {RkRegisterPersistClasses<RkPersistBitStorage>, nullptr},
+    {RkRegisterPersistClasses<RkStringIndex, RkUsualIndex, RkHashIndex, RkBitIndex>, nullptr},
     {RegisterStandardFormats, ClearDocumentFormats},
     {InitDefaultCharset, nullptr},
 });

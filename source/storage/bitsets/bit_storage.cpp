@@ -56,6 +56,12 @@ void RkPersistBitStorage::Combine(int32_t key, const Ref<IRkBitArray>& source, R
   bits.Release();
 }
 
+bool RkPersistBitStorage::HasKey(int32_t key) {
+  key &= kBitStorageKeyMask;
+  if (pending_.Has(key)) ApplyPending(key);
+  return FindOpen(key) || directory_.Find(key) != 0;
+}
+
 Ref<RkPersistBitArray> RkPersistBitStorage::LockBitArray(int32_t key, bool create) {
   key &= kBitStorageKeyMask;
   if (create) CheckWritable();

@@ -47,6 +47,9 @@ class RkPersistBitStorage final : public RkPersistObjectByAction, public IRkBitS
   void ApplyTo(int32_t key, const Ref<IRkBitArray>& target, RkBitOp op) override;
   void Combine(int32_t key, const Ref<IRkBitArray>& source, RkBitOp op) override;
 
+  // Whether the key has a set, without opening it. A set that has become empty is dropped.
+  bool HasKey(int32_t key);
+
   // `LockedBitArray` pairs these two. All locks of a key share one array, which the last unlock
   // saves. Without `create` a key that has no set gives null, and unlocking null does nothing.
   // The lock is gone even when the save raises.
