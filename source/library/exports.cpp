@@ -1,5 +1,6 @@
 #include <rkdb/exports.h>
 
+#include "database/table_update.h"
 #include "frame/errors.h"
 #include "frame/log.h"
 #include "platform/process.h"
@@ -23,6 +24,8 @@ Ref<IRkLogger>* Rk_SetInternalPtr2(Ref<IRkLogger>* host_logger, TGetMemRoutine h
   SetLoggerRef(host_logger);
   return host_logger;
 }
+
+void RkDBDataUtils(Ref<IRkDBDataUtils>& utils) { utils = MakeRef<RkDBDataUtils_impl>(); }
 
 void RkAllocDataFile(Ref<IRkDataFile>& file) { file = RkAllocTemporaryDataFile(); }
 

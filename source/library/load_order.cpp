@@ -7,6 +7,7 @@
 #include "database/index/hash_index.h"
 #include "database/index/string_index.h"
 #include "database/index/usual_index.h"
+#include "database/table/table.h"
 #include "frame/conversions.h"
 #include "frame/log.h"
 #include "frame/shared_heap.h"
@@ -39,6 +40,9 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {RkRegisterPersistClasses<RkPersistDataFile>, nullptr},
     {nullptr, [] { RkSetTemporaryPacketStorage(nullptr); }},
     {RkRegisterPersistClasses<RkPersistBitStorage>, nullptr},
+    {RkRegisterPersistClasses<RkPersistStructInfo, RkPersistRecStorage, RkPersistTable,
+                              RkPersistTableDetailed>,
+     nullptr},
     {RkRegisterPersistClasses<RkStringIndex, RkUsualIndex, RkHashIndex, RkBitIndex>, nullptr},
     {RegisterStandardFormats, ClearDocumentFormats},
     {InitDefaultCharset, nullptr},

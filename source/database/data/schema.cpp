@@ -66,8 +66,11 @@ void RkPersistStructInfo::CopyFields(IRkDBStructInfo& source, int depth) {
 
 void RkPersistStructInfo::OnPersistAction(RkPersistAction& action) {
   action.PersistString(name_);
-  action.PersistLength(fields_, kLeastFieldSize);
-  for (RkDBFieldInfoInternal& field : fields_) PersistField(action, field);
+  const size_t count = action.PersistCount(fields_.size(), kLeastFieldSize);
+  // Loaded fields are added singly: in a stream, every level of nesting could claim the same bytes.
+  for (size_t i = 0; i < count; ++i) {
+    PersistField(action, i < fields_.size() ? fields_[i] : fields_.emplace_back());
+  }
 }
 
 bool RkPersistStructInfo::FindField(std::string_view name, int32_t& index) {

@@ -76,13 +76,14 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   static constexpr bool IsOverflow(int32_t locator) { return locator < 0; }
 
   int32_t Locator(int32_t row_id);
+  int32_t DirectoryLength();
   template <class Visit>
   void ForEachRow(Visit&& visit);
 
-  int32_t TakeNextRowId();
-  void PutRow(int32_t row_id, int32_t old_locator, std::string_view bytes);
-  void MarkChange(int32_t row_id);
+  int32_t LowestFreeId();
+  void EnterRow(int32_t row_id, int32_t locator);
   void MarkFree(int32_t first_id, int32_t last_id);
+  void MarkChange(int32_t row_id);
 
   int32_t StoreBytes(std::string_view bytes);
   void DropBytes(int32_t locator);

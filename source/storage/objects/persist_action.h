@@ -65,12 +65,12 @@ class RkPersistAction {
     list.resize(PersistCount(list.size(), least_element_size));
   }
 
+  // The same for a list that the caller grows: returns `count`, or the length that was loaded.
+  size_t PersistCount(size_t count, size_t least_element_size);
+
  protected:
   // The bytes that a loading action has not read yet.
   virtual size_t Remaining() const { return 0; }
-
- private:
-  size_t PersistCount(size_t count, size_t least_element_size);
 };
 
 // An object whose start packet is its members back to back, in the order of `OnPersistAction`.

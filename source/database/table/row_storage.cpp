@@ -1,0 +1,196 @@
+#include "database/table/row_storage.h"
+
+#include <rkdb/table.h>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "frame/conversions.h"
+#include "frame/errors.h"
+#include "frame/log.h"
+#include "storage/bitsets/bit_storage.h"
+#include "storage/bitsets/persist_bit_array.h"
+#include "storage/global_lock.h"
+
+namespace rkdb {
+namespace {
+
+constexpr int32_t kOverflowFlag = std::numeric_limits<int32_t>::min();
+constexpr int32_t kLocatorSize = sizeof(int32_t);
+constexpr size_t kMaxRowSize = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+RkPersistRecStorage::RkPersistRecStorage(Ref<IRkPacketStorage> storage, int32_t id)
+    : RkPersistObjectByAction(std::move(storage), id) {}
+
+RkPersistRecStorage::~RkPersistRecStorage() = default;
+
+void RkPersistRecStorage::CheckRecNo(int32_t row_id) {
+  RaiseFmtIf(!IsValidRowId(row_id), "Invalid nRec: %x", row_id);
+}
+
+int32_t RkPersistRecStorage::Locator(int32_t row_id) {
+  CheckRecNo(row_id);
+  return directory_->GetLong(row_id - 1);
+}
+
+int32_t RkPersistRecStorage::DirectoryLength() {
+  const int32_t length = directory_->HowLongs();
+  CheckRange(length, 0, kMaxRowId);
+  return length;
+}
+
+// Calls `visit` with the id and the locator of each stored row.
+template <class Visit>
+void RkPersistRecStorage::ForEachRow(Visit&& visit) {
+  std::vector<int32_t> locators(kPageSize / kLocatorSize);
+  for (int32_t row_id = 0, length = DirectoryLength(); row_id < length;) {
+    directory_->Read(row_id * kLocatorSize, locators.data(), kPageSize);
+    for (const int32_t locator : locators) {
+      ++row_id;
+      if (locator != 0) visit(row_id, locator);
+    }
+  }
+}
+
+bool RkPersistRecStorage::ReadRecord(int32_t row_id, RkDBBinaryRec& rec) {
+  rec.Data.clear();
+  return ViewRecord(row_id, [&](ByteView bytes) { rec.Data = AsChars(bytes); });
+}
+
+void RkPersistRecStorage::WriteRecord(int32_t row_id, const RkDBBinaryRec& rec) {
+  if (rec.Data.empty()) return DeleteRecord(row_id);
+  const int32_t old_locator = Locator(row_id);
+  MarkModified();
+  const int32_t locator = StoreBytes(rec.Data);
+  try {
+    old_locator == 0 ? EnterRow(row_id, locator) : directory_->SetLong(row_id - 1, locator);
+  } catch (...) {
+    RunOrLog("Dropping a row that could not be entered", [&] { DropBytes(locator); });
+    throw;
+  }
+  MarkChange(row_id);
+  if (old_locator == 0) return;
+  MarkChange(row_id);
+  DropBytes(old_locator);
+}
+
+void RkPersistRecStorage::DeleteRecord(int32_t row_id) {
+  const int32_t locator = Locator(row_id);
+  if (locator == 0) return;
+  MarkModified();
+  directory_->SetLong(row_id - 1, 0);
+  MarkFree(row_id, row_id);
+  MarkChange(row_id);
+  DropBytes(locator);
+}
+
+int32_t RkPersistRecStorage::AppendRecord(const RkDBBinaryRec& rec) {
+  const int32_t row_id = LowestFreeId();
+  WriteRecord(row_id, rec);
+  return row_id;
+}
+
+Ref<IRkBitArray> RkPersistRecStorage::GetExistingRows() {
+  const auto rows = RkAllocTemporaryBitArray();
+  rows->SetRange(1, DirectoryLength(), true);
+  return rows->Combine(free_rows_, boAndNot);
+}
+
+int32_t RkPersistRecStorage::LowestFreeId() {
+  const int32_t row_id = may_have_free_rows_ ? free_rows_->First() : -1;
+  may_have_free_rows_ = row_id >= 0;
+  if (row_id < 0) return DirectoryLength() + 1;
+  RaiseFmtIf(Locator(row_id) != 0, "Row %d is stored, but listed as free", row_id);
+  return row_id;
+}
+
+// Gives a free id its locator. A failure may leave free bits beyond the end of the directory, where
+// every id is free anyway.
+void RkPersistRecStorage::EnterRow(int32_t row_id, int32_t locator) {
+  const int32_t next_id = DirectoryLength() + 1;
+  if (row_id > next_id) MarkFree(next_id, row_id - 1);
+  if (may_have_free_rows_) free_rows_->SetBit(row_id, false);
+  try {
+    directory_->SetLong(row_id - 1, locator);
+  } catch (...) {
+    if (row_id < next_id) RunOrLog("Giving back a row id", [&] { MarkFree(row_id, row_id); });
+    throw;
+  }
+}
+
+void RkPersistRecStorage::MarkFree(int32_t first_id, int32_t last_id) {
+  may_have_free_rows_ = true;
+  if (first_id == last_id) return free_rows_->SetBit(first_id, true);
+  free_rows_->SetRange(first_id, last_id, true);
+}
+
+void RkPersistRecStorage::MarkChange(int32_t row_id) {
+  ++change_count_;
+  if (change_key_ != 0) change_sets_->SetBit(change_key_, row_id, true);
+}
+
+// Returns the locator.
+int32_t RkPersistRecStorage::StoreBytes(std::string_view bytes) {
+  if (std::ssize(bytes) <= Storage()->GetMaxPacketSize()) {
+    return Storage()->AddPacket(AsBytes(bytes));
+  }
+  RaiseIf(bytes.size() > kMaxRowSize, "The row is too long");
+  const auto file = MakeRef<RkPersistDataFile>(Storage(), kCreateNew);
+  file->Write(0, bytes.data(), Count32(bytes));
+  return file->Save() | kOverflowFlag;
+}
+
+void RkPersistRecStorage::DropBytes(int32_t locator) {
+  IsOverflow(locator) ? OpenOverflow(locator)->Erase() : Storage()->DeletePacket(locator);
+}
+
+int32_t RkPersistRecStorage::CopyBytesTo(const Ref<IRkPacketStorage>& target, int32_t locator) {
+  if (IsOverflow(locator)) return OpenOverflow(locator)->StoreInstanceTo(target) | kOverflowFlag;
+  return target->AddPacket(AsBytes(RkReadPacketString(*Storage(), locator)));
+}
+
+// A row is written from end to end, so its file has no holes and fits into the container.
+Ref<RkPersistDataFile> RkPersistRecStorage::OpenOverflow(int32_t locator) {
+  const RkGlobalLock lock;
+  auto file = MakeRef<RkPersistDataFile>(Storage(), locator & ~kOverflowFlag);
+  RaiseFmtIf(
+      !file->IsDense() || file->Size() / kPageSize > Storage()->GetPageStorage()->GetPageCount(),
+      "Invalid stored length: %d", file->Size());
+  return file;
+}
+
+std::string RkPersistRecStorage::ReadOverflow(int32_t locator) {
+  const auto file = OpenOverflow(locator);
+  std::string bytes(file->Size(), '\0');
+  file->Read(0, bytes.data(), file->Size());
+  return bytes;
+}
+
+void RkPersistRecStorage::OnPersistAction(RkPersistAction& action) {
+  if (action.Kind() == paDelete) {
+    ForEachRow([this](int32_t row_id, int32_t /*locator*/) { DeleteRecord(row_id); });
+  }
+  action.PersistValue(change_count_);
+  action.PersistValue(change_key_);
+  const int32_t directory_id = action.PersistChild(directory_);
+  action.PersistChild(free_rows_);
+  action.PersistChild(change_sets_);
+  if (action.Kind() == paCopyTo) CopyRows(action.TargetStorage(), directory_id);
+}
+
+// The directory in `target` is a plain copy so far: its locators still point into this container.
+void RkPersistRecStorage::CopyRows(const Ref<IRkPacketStorage>& target, int32_t directory_id) {
+  const auto copy = MakeRef<RkPersistDataFile>(target, directory_id);
+  ForEachRow([&](int32_t row_id, int32_t locator) {
+    if (copy->GetLong(row_id - 1) != locator) return DebugBreakSafe();
+    copy->SetLong(row_id - 1, CopyBytesTo(target, locator));
+  });
+  RaiseIf(copy->Save() != directory_id,
+          "RkPersistBitStorage.OnPersistAction(paCopyTo) internal error: DataFile StartPacket "
+          "changed");
+}
+
+}  // namespace rkdb

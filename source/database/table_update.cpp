@@ -1,0 +1,68 @@
+#include "database/table_update.h"
+
+#include "database/table/table.h"
+#include "frame/compact_int.h"
+#include "frame/errors.h"
+#include "frame/log.h"
+#include "platform/cast.h"
+
+namespace rkdb {
+namespace {
+
+constexpr uint8_t kUpdateVersion = 1;
+constexpr int32_t kEndOfList = 0;
+constexpr size_t kSizeWithoutChanges = 3;
+
+void AppendDeletedRows(std::string& update, IRkBitArray& deleted) {
+  for (int32_t row_id; deleted.PopFirst(row_id);) AppendCompactInt(update, row_id);
+  AppendCompactInt(update, kEndOfList);
+}
+
+void AppendChangedRows(std::string& update, IRkBitArray& rows, RkPersistRecStorage& old_storage,
+                       RkPersistRecStorage& new_storage) {
+  RkDBBinaryRec old_rec;
+  RkDBBinaryRec new_rec;
+  for (int32_t row_id; rows.PopFirst(row_id);) {
+    old_storage.ReadRecord(row_id, old_rec);
+    new_storage.ReadRecord(row_id, new_rec);
+    if (old_rec.Data == new_rec.Data) continue;
+    AppendCompactInt(update, row_id);
+    AppendCompactString(update, new_rec.Data);
+  }
+  AppendCompactInt(update, kEndOfList);
+}
+
+int32_t ReadRowId(ByteCursor& source) { return static_cast<int32_t>(ReadCompactInt(source)); }
+
+void ProcessTableUpdate2(RkPersistTable& table, ByteCursor source) {
+  const auto version = source.Read<uint8_t>();
+  RaiseFmtIf(version != kUpdateVersion, "Invalid update format: %d", version);
+  for (int32_t row_id; (row_id = ReadRowId(source)) != kEndOfList;) table.Delete(row_id);
+  for (int32_t row_id; (row_id = ReadRowId(source)) != kEndOfList;) {
+    table.UpdateBinary(row_id, {std::string(ReadCompactString(source))});
+  }
+  if (!source.AtEnd()) DebugMessage("ProcessTableUpdate2 - stream additional contains data");
+}
+
+}  // namespace
+
+std::string RkDBDataUtils_impl::MakeUpdate(const Ref<IRkDBReadOnlyTable>& old_table,
+                                           const Ref<IRkDBReadOnlyTable>& new_table) {
+  RkPersistRecStorage& old_storage = InstanceAs<RkAbstractPersistTable>(old_table).RecStorage();
+  RkPersistRecStorage& new_storage = InstanceAs<RkAbstractPersistTable>(new_table).RecStorage();
+  const Ref<IRkBitArray> new_rows = new_storage.GetExistingRows();
+
+  std::string update(1, kUpdateVersion);
+  AppendDeletedRows(update, *old_storage.GetExistingRows()->Combine(new_rows, boAndNot));
+  AppendChangedRows(update, *new_rows, old_storage, new_storage);
+  if (update.size() == kSizeWithoutChanges) update.clear();
+  return update;
+}
+
+void RkDBDataUtils_impl::ApplyUpdate(const Ref<IRkDBTable>& table, std::string_view update) {
+  // A listener may drop the caller's reference between two rows.
+  const Ref<RkPersistTable> target(&InstanceAs<RkPersistTable>(table));
+  ProcessTableUpdate2(*target, ByteCursor(AsBytes(update)));
+}
+
+}  // namespace rkdb
