@@ -68,7 +68,7 @@ void RkPersistRecStorage::WriteRecord(int32_t row_id, const RkDBBinaryRec& rec) 
   try {
     old_locator == 0 ? EnterRow(row_id, locator) : directory_->SetLong(row_id - 1, locator);
   } catch (...) {
-    RunOrLog("Dropping a row that could not be entered", [&] { DropBytes(locator); });
+    DropBytes(locator);
     throw;
   }
   MarkChange(row_id);
@@ -81,8 +81,7 @@ void RkPersistRecStorage::DeleteRecord(int32_t row_id) {
   const int32_t locator = Locator(row_id);
   if (locator == 0) return;
   MarkModified();
-  directory_->SetLong(row_id - 1, 0);
-  MarkFree(row_id, row_id);
+  SwitchRow(row_id, 0);
   MarkChange(row_id);
   DropBytes(locator);
 }
@@ -107,24 +106,29 @@ int32_t RkPersistRecStorage::LowestFreeId() {
   return row_id;
 }
 
-// Gives a free id its locator. A failure may leave free bits beyond the end of the directory, where
-// every id is free anyway.
+// A failure may leave free bits beyond the end of the directory, where every id is free anyway.
 void RkPersistRecStorage::EnterRow(int32_t row_id, int32_t locator) {
   const int32_t next_id = DirectoryLength() + 1;
-  if (row_id > next_id) MarkFree(next_id, row_id - 1);
-  if (may_have_free_rows_) free_rows_->SetBit(row_id, false);
+  if (row_id > next_id) {
+    may_have_free_rows_ = true;
+    free_rows_->SetRange(next_id, row_id - 1, true);
+  }
+  SwitchRow(row_id, locator);
+}
+
+// Gives a free id a locator, or frees an id with 0. Its bit and its word change together.
+void RkPersistRecStorage::SwitchRow(int32_t row_id, int32_t locator) {
+  const auto set_free = [&](bool free) {
+    may_have_free_rows_ |= free;
+    if (may_have_free_rows_) free_rows_->SetBit(row_id, free);
+  };
+  set_free(locator == 0);
   try {
     directory_->SetLong(row_id - 1, locator);
   } catch (...) {
-    if (row_id < next_id) RunOrLog("Giving back a row id", [&] { MarkFree(row_id, row_id); });
+    RunOrLog("Restoring a row id", [&] { set_free(locator != 0); });
     throw;
   }
-}
-
-void RkPersistRecStorage::MarkFree(int32_t first_id, int32_t last_id) {
-  may_have_free_rows_ = true;
-  if (first_id == last_id) return free_rows_->SetBit(first_id, true);
-  free_rows_->SetRange(first_id, last_id, true);
 }
 
 void RkPersistRecStorage::MarkChange(int32_t row_id) {
@@ -143,8 +147,15 @@ int32_t RkPersistRecStorage::StoreBytes(std::string_view bytes) {
   return file->Save() | kOverflowFlag;
 }
 
-void RkPersistRecStorage::DropBytes(int32_t locator) {
-  IsOverflow(locator) ? OpenOverflow(locator)->Erase() : Storage()->DeletePacket(locator);
+// Nothing refers to these bytes any more. Raising would keep the listeners from hearing of a change
+// that is made, so a failure only costs their space; a safe container reports it at its commit.
+void RkPersistRecStorage::DropBytes(int32_t locator) noexcept {
+  try {
+    IsOverflow(locator) ? OpenOverflow(locator)->Erase() : Storage()->DeletePacket(locator);
+  } catch (...) {
+    LogCurrentException("Freeing the space of a row");
+    Storage()->Abandon();
+  }
 }
 
 int32_t RkPersistRecStorage::CopyBytesTo(const Ref<IRkPacketStorage>& target, int32_t locator) {

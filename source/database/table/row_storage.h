@@ -57,7 +57,7 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
     return locator != 0;
   }
 
-  // Replaces any row there; an empty `rec` deletes it. Until the new row is stored, the old stays.
+  // Replaces any row there; an empty `rec` deletes it. A failure leaves the old row.
   void WriteRecord(int32_t row_id, const RkDBBinaryRec& rec);
 
   // Nothing happens when there is no such row.
@@ -82,11 +82,11 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
 
   int32_t LowestFreeId();
   void EnterRow(int32_t row_id, int32_t locator);
-  void MarkFree(int32_t first_id, int32_t last_id);
+  void SwitchRow(int32_t row_id, int32_t locator);
   void MarkChange(int32_t row_id);
 
   int32_t StoreBytes(std::string_view bytes);
-  void DropBytes(int32_t locator);
+  void DropBytes(int32_t locator) noexcept;
   int32_t CopyBytesTo(const Ref<IRkPacketStorage>& target, int32_t locator);
   Ref<RkPersistDataFile> OpenOverflow(int32_t locator);
   std::string ReadOverflow(int32_t locator);

@@ -97,7 +97,7 @@ TEST(RowStorageLimitsTest, TakesExactlyTheValidIds) {
 
 TEST(RowStorageFailureTest, AFailedWriteLosesNoRowAndNoId) {
   for (const int32_t row_id : {1, 2, 3, 9000}) {
-    for (const size_t size : {5000, 20000}) {
+    for (const size_t size : {0, 5000, 20000}) {
       for (int64_t n = 0;; ++n) {
         const auto pages = MakeRef<FailingPageStorage>();
         const auto store = MakeRef<RkPersistRecStorage>(NewContainer(pages), 0);
@@ -106,9 +106,11 @@ TEST(RowStorageFailureTest, AFailedWriteLosesNoRowAndNoId) {
 
         const std::string bytes(size, 'n');
         pages->FailAt(n);
-        Raised([&] { store->WriteRecord(row_id, {bytes}); });
+        if (Raised([&] { store->WriteRecord(row_id, {bytes}); }) != FailingPageStorage::kMessage) {
+          model.erase(row_id);
+          if (size != 0) model[row_id] = bytes;
+        }
         const bool failed = pages->Heal();
-        if (store->ChangeCount() > 2) model[row_id] = bytes;
         ASSERT_TRUE(RowsOf(*store) == model) << "row " << row_id << ", step " << n;
         ASSERT_EQ(store->AppendRecord({"next"}), LowestFreeId(model));
         if (!failed) break;
