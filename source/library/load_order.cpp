@@ -11,6 +11,14 @@
 #include "frame/conversions.h"
 #include "frame/log.h"
 #include "frame/shared_heap.h"
+#include "fulltext/engine/code_pages.h"
+#include "fulltext/engine/indexes/bit_index.h"
+#include "fulltext/engine/indexes/char_position_index.h"
+#include "fulltext/engine/indexes/hashed_bit_storage.h"
+#include "fulltext/engine/indexes/linear_bit_storage.h"
+#include "fulltext/engine/objects/qel_registry.h"
+#include "fulltext/engine/objects/temp_container.h"
+#include "fulltext/engine/temp_stream.h"
 #include "fulltext/formats/standard_formats.h"
 #include "storage/bitsets/bit_storage.h"
 #include "storage/bitsets/page_cache.h"
@@ -44,7 +52,11 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
                               RkPersistTableDetailed>,
      nullptr},
     {RkRegisterPersistClasses<RkStringIndex, RkUsualIndex, RkHashIndex, RkBitIndex>, nullptr},
+    {InitBlankDateText, [] { SetTempStreamFolder(""); }},
+    {RegisterQelClasses<VirtualFile, BitID>, FreeTempContainer},
     {RegisterStandardFormats, ClearDocumentFormats},
+    {RegisterQelClasses<TBitStorageLinear, TBitStorageHashe>, nullptr},
+    {RegisterQelClasses<TBitIndexV01, TBitIndCtV01, TQelIndexV01>, nullptr},
     {InitDefaultCharset, nullptr},
 });
 

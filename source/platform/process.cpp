@@ -62,6 +62,12 @@ bool FindCmdLineSwitch(std::string_view name) {
 
 char DecimalSeparator() { return *nl_langinfo(RADIXCHAR); }
 
+char DateSeparator() {
+  const std::string_view date_format = nl_langinfo(D_FMT);
+  const size_t separator = date_format.find_first_of("/.-");
+  return separator == std::string_view::npos ? '/' : date_format[separator];
+}
+
 bool BreakIntoDebugger() {
   // A tracer that is no debugger would pass the signal on, and so kill the host.
   const std::string tracer = TracerName();

@@ -17,8 +17,9 @@ int64_t GetCurrentThreadId();
 // Whether an argument of the command line is "-name" or "/name", in any letter case.
 bool FindCmdLineSwitch(std::string_view name);
 
-// The decimal separator of the locale that the host has chosen.
+// The separators of the locale that the host has chosen.
 char DecimalSeparator();
+char DateSeparator();
 
 // Stops in an attached debugger and returns true. Any other tracer does not count as one.
 bool BreakIntoDebugger();

@@ -5,10 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_stream.h"
 #include "platform/stream.h"
 #include "sort/external_sort.h"
 
 namespace rkdb {
+
+// A stream in a new file that is gone when the stream is. Asserts that it can be made.
+class TTempFileStream final : public TFileStream {
+ public:
+  explicit TTempFileStream(std::string_view name);
+
+  std::string_view ClassName() const override { return "TTempFileStream"; }
+};
 
 // The folder for temporary streams, with its final separator. While it is empty, as it is after
 // loading, they are kept in memory.

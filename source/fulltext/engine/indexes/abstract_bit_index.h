@@ -64,7 +64,7 @@ class TAbstractBitIndexV01 : public TAbstractBaseIndex {
 
   template <class BitStorage>
   void OpenSets(int32_t id) {
-    sets_ = Own(MakeRef<BitStorage>(uint8_t{0}, Container(), id));
+    sets_ = Own(MakeRef<BitStorage>(kNoObjectId, Container(), id));
   }
 
  private:

@@ -51,6 +51,8 @@ class TAbstractBaseIndex : public TAbstractLockingIndex {
  private:
   friend class TAbstractBase;
 
+  bool IsFirstLockedChange(int32_t rec) const;
+
   TAbstractBaseIndex* next_ = nullptr;
   TAbstractBase* base_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "frame/conversions.h"
 #include "fulltext/engine/indexes/abstract_bit_index.h"
+#include "fulltext/engine/indexes/hashed_bit_storage.h"
 #include "words/charset.h"
 
 namespace rkdb {
@@ -77,8 +78,15 @@ class TQelIndexV01 : public TAbstractBitIndexV01 {
   bool CheckModified() override;
   void ReplayEntry(ByteCursor& journal) override;
 
+  TBitStorageHashe& HashedSets() const;
+  void OpenHistory(ByteView packet);
+  template <class IdOf>
+  void FillStartPacket(ByteSpan packet, int32_t lock_header, IdOf id_of);
+
+  void UpdateWords(int32_t rec, std::string_view old_text, std::string_view new_text);
   void UpdateDiff(int32_t rec, std::string_view old_text, std::string_view new_text);
   void PostWord(std::string_view word, int32_t number, bool add);
+  void PostKey(int32_t key, int32_t number, bool add);
   void JournalText(int32_t number, std::string_view text);
 
   TCharMap char_map_{};

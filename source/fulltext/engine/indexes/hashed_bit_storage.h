@@ -34,9 +34,13 @@ class TBitStorageHashe final : public TAbstractBitStorage {
   bool GetBit(int32_t key, int32_t bit) override;
   Ref<BitID> FindLoadedSet(int32_t key) override;
 
-  // Adds `numbers` to the key's set. They wait in memory, up to a bound, until the set is needed:
-  // an index that is filled, asked a few words and discarded never builds most of its sets.
+  // Adds `numbers`, none of them negative, to the key's set. They wait in memory, up to a bound,
+  // until the set is needed: an index that is filled, asked a few words and discarded never builds
+  // most of its sets.
   void AddNumbers(int32_t key, std::span<const int32_t> numbers);
+
+  // Raises when there are too many keys to be stored.
+  void CheckStorable() const;
 
  private:
   // The key's members are those of `set`, which is null until it is needed, and `waiting`.

@@ -72,6 +72,9 @@ class TAbstractLockingIndex : public TQelObject {
   int32_t SaveLockHeader();
   int32_t StoreLockHeaderTo(TAbstractPacketContainer& target);
 
+  // Locked, and not in the bulk load that unlocks.
+  bool Deferring() const { return lock_state_ == lsLocked && !bulk_loading_; }
+
   // These three are for a locked index. Each class lays out its own journal entries;
   // `replay_entry` takes one off the front of the bytes. Replaying erases the journal.
   BitID& Changed() const { return *changed_; }
@@ -80,7 +83,9 @@ class TAbstractLockingIndex : public TQelObject {
 
  private:
   void Lock();
-  void EnterState(TIndexLockState state);
+  void LeaveBulk(TIndexLockState state);
+  void EraseInto(TIndexLockState state);
+  void OpenDeferredWork(int32_t journal_id, int32_t changed_id);
   void DiscardDeferredWork();
 
   Ref<VirtualFile> journal_;

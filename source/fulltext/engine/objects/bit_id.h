@@ -3,9 +3,11 @@
 #include <rkdb/bit_array.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "fulltext/engine/objects/qel_object.h"
+#include "storage/bitsets/persist_bit_array.h"
 
 namespace rkdb {
 
@@ -31,6 +33,9 @@ class BitID final : public TQelObject {
   void SetBit(int32_t bit, bool value) { bits_->SetBit(bit, value); }
   bool PopFirst(int32_t& bit) { return bits_->PopFirst(bit); }
 
+  // Adds many numbers, none of them negative, for less than one `SetBit` each.
+  void Include(std::span<const int32_t> numbers) { Array().PutBits(numbers); }
+
   // Returns this set.
   BitID& Combine(const BitID& other, RkBitOp op);
 
@@ -40,7 +45,7 @@ class BitID final : public TQelObject {
   void DoDelete(int32_t id) override;
   void DoRelease() override;
 
-  RkPersistObject& Array() const;
+  RkPersistBitArray& Array() const;
 
   Ref<IRkBitArray> bits_;
 };

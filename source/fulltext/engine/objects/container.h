@@ -27,6 +27,10 @@ class TContainerTable final : public CountedObject {
   void SetContainer(uint8_t number, TAbstractPacketContainer* container);
 
  private:
+  friend class TAbstractPacketContainer;
+
+  void Remove(const TAbstractPacketContainer& container);
+
   std::array<TAbstractPacketContainer*, 256> containers_{};
 };
 

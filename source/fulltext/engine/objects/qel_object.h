@@ -10,6 +10,9 @@
 
 namespace rkdb {
 
+// The object id of one that has no number within an owner.
+inline constexpr uint8_t kNoObjectId = 0;
+
 // A stored object of the older engine: it knows its container and its number within its owner.
 //
 // Every class is made by `MakeRef<T>(object_id, container, id)`, has `kClassName` and, to be

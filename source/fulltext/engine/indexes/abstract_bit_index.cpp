@@ -1,0 +1,85 @@
+#include "fulltext/engine/indexes/abstract_bit_index.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frame/errors.h"
+#include "frame/progress.h"
+#include "fulltext/engine/objects/abstract_base.h"
+#include "fulltext/engine/objects/temp_container.h"
+#include "fulltext/engine/temp_stream.h"
+
+namespace rkdb {
+namespace {
+
+// The fields of a bulk entry.
+constexpr size_t kCodeField = 0;
+constexpr size_t kNumberField = 1;
+
+}  // namespace
+
+void TAbstractBitIndexV01::CheckUpdateAllowed(TIndexValues old_values,
+                                              TIndexValues new_values) const {
+  const bool allowed = BulkLoading() ? old_values.empty()
+                       : Deferring() ? new_values.empty()
+                                     : LockState() == lsActive;
+  Assert(allowed, "Invalid call...");
+}
+
+bool TAbstractBitIndexV01::SwitchLock(bool lock, const TPercentCallBack& /*progress*/) {
+  if (lock) return true;
+  ReplayJournal([this](ByteCursor& journal) { ReplayEntry(journal); });
+  Base().ReindexRecords(*this, Changed().Bits());
+  return true;
+}
+
+void TAbstractBitIndexV01::BeginBulk() { sorter_ = NewQelSort(IntegerSortKey(kCodeField)); }
+
+void TAbstractBitIndexV01::CancelBulk() { sorter_ = nullptr; }
+
+void TAbstractBitIndexV01::AddToBulk(int32_t code, int32_t number) {
+  Assert(sorter_ != nullptr, "Invalid call...");
+  sorter_->Add(MakeSortItem(code, number));
+}
+
+bool TAbstractBitIndexV01::EndBulk(const TPercentCallBack& progress) {
+  const std::unique_ptr<TWin32Sort> sorter = std::move(sorter_);
+  sorter->Prepare(progress);
+  const int32_t total = sorter->Count();
+  const Ref<BitID> removed = NewTempBitID();
+  const Ref<BitID> added = NewTempBitID();
+  int32_t done = 0;
+  for (ByteView entry = sorter->Next(); !entry.empty();) {
+    const int32_t key = KeyOf(SortField(entry, kCodeField));
+    do {
+      const bool removal = ActionOf(SortField(entry, kCodeField)) == kRemoval;
+      (removal ? removed : added)->SetBit(SortField(entry, kNumberField), true);
+      ++done;
+      entry = sorter->Next();
+    } while (!entry.empty() && KeyOf(SortField(entry, kCodeField)) == key);
+    ApplyDelta(key, *removed, *added);
+    removed->Bits()->Clear();
+    added->Bits()->Clear();
+    // The entry that ended this key has been read too, so it counts.
+    if (AsksToStop(progress, RoundedShare(std::min(done, total - 1) + 1, total, 99) + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TAbstractBitIndexV01::DoDelete(int32_t id) {
+  sets_->Erase();
+  TAbstractBaseIndex::DoDelete(id);
+}
+
+void TAbstractBitIndexV01::DoRelease() {
+  sets_ = nullptr;
+  TAbstractBaseIndex::DoRelease();
+}
+
+bool TAbstractBitIndexV01::CheckModified() {
+  return TAbstractBaseIndex::CheckModified() || sets_->IsModified();
+}
+
+}  // namespace rkdb
