@@ -66,7 +66,7 @@ constexpr CyrLetters Translated(CyrLetters letters, const TCharMap& table) {
 
 constexpr TCharMap LowerCaseTable(const CyrLetters& letters) {
   TCharMap table = IdentityMap();
-  std::iota(table.begin() + 'A', table.begin() + 'Z' + 1, 'a');
+  for (uint8_t capital = 'A'; capital <= 'Z'; ++capital) table[capital] = capital - 'A' + 'a';
   MapEach(table, Capitals(letters), Small(letters));
   return table;
 }
