@@ -3,6 +3,7 @@
 #include "database/table_update.h"
 #include "frame/errors.h"
 #include "frame/log.h"
+#include "fulltext/search/relevance_marking.h"
 #include "platform/process.h"
 #include "storage/bitsets/persist_bit_array.h"
 #include "storage/objects/data_file.h"
@@ -30,6 +31,12 @@ void RkDBDataUtils(Ref<IRkDBDataUtils>& utils) { utils = MakeRef<RkDBDataUtils_i
 void RkAllocDataFile(Ref<IRkDataFile>& file) { file = RkAllocTemporaryDataFile(); }
 
 void RkAllocBitArray(Ref<IRkBitArray>& array) { array = RkAllocTemporaryBitArray(); }
+
+void RkDBMarkDocumentRelevance(std::string_view document, std::string_view format_name,
+                               std::string_view query, std::string_view marker,
+                               std::string& result) {
+  MarkDocumentRelevance(document, format_name, query, marker, RkDefaultCharset(), result);
+}
 
 void RkDBSetDefaultCharset(const char* letters, const char* map1, const char* map2,
                            const char* extra) {
