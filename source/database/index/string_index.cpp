@@ -22,7 +22,7 @@ TCharSet32 SingleWordChars() {
 
 // The words of a text in canonical characters, each followed by an end marker.
 std::string NormalizeIndexText(std::string text, const RkCharset& charset) {
-  size_t length = 0;
+  size_t length = 0;  // of the result, which overwrites what has been read
   for (const uint8_t c : text) {
     const uint8_t canonical = charset.CanonicalMap[c];
     const char kept = charset.WordChars.Contains(canonical) ? canonical : kEndMarker;
@@ -38,9 +38,8 @@ std::string NormalizeIndexText(std::string text, const RkCharset& charset) {
 std::string ValueToIndexText(const Ref<IRkDBDataObject>& data) {
   std::string text;
   ForEachIndexedValue(data, [&](Variant value) {
-    const std::string part = std::move(value).ToString();
-    text.reserve(text.size() + part.size() + 1);
-    text.append(part).push_back(kEndMarker);
+    text += std::move(value).ToString();
+    text += kEndMarker;
   });
   return text;
 }
@@ -95,8 +94,8 @@ RkStringIndex::RkStringIndex(Ref<IRkPacketStorage> storage, RkIndexAccessInfo ac
     : RkIndex(std::move(storage), std::move(access_info)), charset_(RkDefaultCharset()) {
   for (const std::string& param : AccessInfo().Params) {
     RaiseFmtIf(param != "SingleWord", "Invalid parameter for string index: \"%s\"", param);
-    multi_word_ = false;
   }
+  multi_word_ = AccessInfo().Params.empty();
   if (!multi_word_) charset_.WordChars = SingleWordChars();
 }
 
@@ -128,8 +127,7 @@ void RkStringIndex::UpdateRow(int32_t row_id, const Ref<IRkDBDataObject>& old_da
   }
 }
 
-// In both modes a row may be older than the index, which then has nothing of its old text.
-
+// In both modes, a row that is older than the index counts as having no old text.
 void RkStringIndex::UpdateSingleWord(int32_t row_id, std::string_view old_text,
                                      std::string_view new_text) {
   if (!old_text.empty() && !bit_storage_->GetBit(MakeCharKey(old_text.front(), 1, true), row_id)) {

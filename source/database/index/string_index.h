@@ -46,7 +46,7 @@ class RkStringIndex final : public RkIndex, public IRkDBStringIndex, private Cha
 
   Ref<RkPersistBitStorage> bit_storage_;
   RkCharset charset_;  // the default one of the moment at which the index was created
-  bool multi_word_ = true;
+  bool multi_word_ = false;
 
   // Null in single-word mode.
   Ref<RkPersistDataFile> entry_rows_;
