@@ -26,7 +26,11 @@ class PieceSearch {
 
   // Null when stopped.
   Ref<IRkBitArray> Run() {
-    piece_.OneEdit ? SearchOneError() : SearchPlain();
+    if (piece_.OneEdit) {
+      SearchOneError();
+    } else {
+      SearchPlain();
+    }
     if (stopped_) return nullptr;
     return result_ ? result_ : sets_.NewSet();
   }
@@ -41,7 +45,7 @@ class PieceSearch {
       // Nobody can tell that a start was skipped, unless its steps are reported.
       if (progress_ || HasAllKeys(shift)) AddToResult(MatchAt(shift, tried, starts));
     }
-    Stops(100);
+    Stops(100);  // is reported even after a stop, which it cannot undo
   }
 
   bool HasAllKeys(int64_t shift) const {
@@ -84,7 +88,8 @@ class PieceSearch {
 
   void MatchHeads() {
     for (int64_t i = 1; i <= length_ && !stopped_; ++i) {
-      if (i < std::ssize(piece_.Text) && HasHead(i - 1)) {  // no longer head is ever asked for
+      // No edit leaves the whole text as the head.
+      if (i < std::ssize(piece_.Text) && HasHead(i - 1)) {
         Ref<IRkBitArray> head = i == 1 ? nullptr : Head(i - 1)->Clone();
         if (Narrow(head, Key(i, 0)) && !IsEmpty(head)) heads_.push_back(std::move(head));
       }

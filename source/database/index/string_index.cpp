@@ -26,8 +26,8 @@ std::string NormalizeIndexText(std::string text, const RkCharset& charset) {
   for (const uint8_t c : text) {
     const uint8_t canonical = charset.CanonicalMap[c];
     const char kept = charset.WordChars.Contains(canonical) ? canonical : kEndMarker;
-    if (kept != kEndMarker || (length != 0 && text[length - 1] != kEndMarker))
-      text[length++] = kept;
+    const bool in_word = length != 0 && text[length - 1] != kEndMarker;
+    if (kept != kEndMarker || in_word) text[length++] = kept;
   }
   text.resize(length);
   if (length != 0 && text.back() != kEndMarker) text.push_back(kEndMarker);
