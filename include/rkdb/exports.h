@@ -54,6 +54,7 @@ RKDB_EXPORT void RkDBSetDefaultCharset(const char* letters, const char* map1, co
                                        const char* extra);
 
 // Creates a database, emptying any file of that name. ".rkd" is appended unless it is there.
+// Like `RkDBOpen`, it first releases what `db` holds, which may thus be the same file.
 RKDB_EXPORT void RkDBCreate(std::string_view file_name, const TRkDBCreateOptions& options,
                             Ref<IRkDBDatabase>& db);
 

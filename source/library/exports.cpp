@@ -1,5 +1,8 @@
 #include <rkdb/exports.h>
 
+#include <utility>
+
+#include "database/lifecycle.h"
 #include "database/table_update.h"
 #include "frame/errors.h"
 #include "frame/log.h"
@@ -13,6 +16,8 @@ namespace rkdb {
 namespace {
 
 constexpr int32_t kDllVersion = 0x30319;
+
+constinit bool db_initialized = false;
 
 }  // namespace
 
@@ -28,6 +33,11 @@ Ref<IRkLogger>* Rk_SetInternalPtr2(Ref<IRkLogger>* host_logger, TGetMemRoutine h
 
 void RkDBDataUtils(Ref<IRkDBDataUtils>& utils) { utils = MakeRef<RkDBDataUtils_impl>(); }
 
+void RkDBOptimise(std::string_view src_file, std::string_view dst_file,
+                  const Ref<IRkDBClientCallbackProvider>& provider) {
+  RkOptimiseDatabase(src_file, dst_file, provider);
+}
+
 void RkAllocDataFile(Ref<IRkDataFile>& file) { file = RkAllocTemporaryDataFile(); }
 
 void RkAllocBitArray(Ref<IRkBitArray>& array) { array = RkAllocTemporaryBitArray(); }
@@ -42,6 +52,26 @@ void RkDBSetDefaultCharset(const char* letters, const char* map1, const char* ma
                            const char* extra) {
   RaiseIf(!letters || !map1 || !map2 || !extra, "RkDBSetDefaultCharset: a text is missing");
   SetDefaultCharset(letters, map1, map2, extra);
+}
+
+void RkDBCreate(std::string_view file_name, const TRkDBCreateOptions& options,
+                Ref<IRkDBDatabase>& db) {
+  db = nullptr;
+  db = RkCreateDatabase(file_name, options.Safe, options.Provider);
+  if (!options.ClientCbId.empty()) db->SetProperty("client_cbid", options.ClientCbId);
+}
+
+void RkDBOpen(std::string_view file_name, bool writable,
+              const Ref<IRkDBClientCallbackProvider>& provider, Ref<IRkDBDatabase>& db) {
+  db = nullptr;
+  db = RkOpenDatabase(file_name, writable, provider);
+}
+
+void RkDBInitialize(std::string_view temp_path) {
+  if (std::exchange(db_initialized, true)) {
+    return RkLogMsg(llError, "RkDBInitialize allready called");
+  }
+  RkInitializeModule(temp_path);
 }
 
 int32_t RkDBGetDllVersion() { return kDllVersion; }

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "database/database.h"
 #include "database/index/bit_index.h"
 #include "database/index/hash_index.h"
 #include "database/index/string_index.h"
 #include "database/index/usual_index.h"
+#include "database/index_collection.h"
 #include "database/table/table.h"
 #include "frame/conversions.h"
 #include "frame/log.h"
@@ -52,6 +54,7 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
                               RkPersistTableDetailed>,
      nullptr},
     {RkRegisterPersistClasses<RkStringIndex, RkUsualIndex, RkHashIndex, RkBitIndex>, nullptr},
+    {RkRegisterPersistClasses<RkPersistDatabase, RkPersistDatabaseIndexes>, nullptr},
     {InitBlankDateText, [] { SetTempStreamFolder(""); }},
     {RegisterQelClasses<VirtualFile, BitID>, FreeTempContainer},
     {RegisterStandardFormats, ClearDocumentFormats},

@@ -21,6 +21,12 @@ std::string Raised(Call&& call) {
   return "(nothing raised)";
 }
 
+// Runs a statement that must succeed.
+inline void Execute(IRkDBDatabase& db, std::string_view statement) {
+  const std::string failure = db.ExecuteQuery(statement, false);
+  if (!failure.empty()) throw Exception(failure);
+}
+
 // The bytes that pairs of hexadecimal digits stand for; blanks between the pairs are skipped.
 inline std::string FromHex(std::string_view hex) {
   std::string bytes;

@@ -1,0 +1,164 @@
+#include "database/database.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+
+#include "database/lifecycle.h"
+#include "database/properties.h"
+#include "platform/format.h"
+#include "storage/packets/packet_access.h"
+#include "storage/temporary_storage.h"
+#include "support/database_model.h"
+#include "support/expectations.h"
+#include "support/failing_page_storage.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+namespace rkdb {
+namespace {
+
+using testing::StartsWith;
+
+// A new, safe database in memory.
+class StoredDatabaseTest : public testing::Test {
+ protected:
+  void Reopen() {
+    db = nullptr;
+    storage = nullptr;
+    storage = RkOpenPacketStorage(pages);
+    db = LoadDatabase(storage, DatabaseModel::Provider());
+  }
+
+  std::string Catalogue(RootSlot slot) const {
+    return RkReadPacketString(*storage, storage->GetRoot(slot));
+  }
+
+  Ref<FailingPageStorage> pages = MakeRef<FailingPageStorage>();
+  Ref<IRkPacketStorage> storage = RkCreatePacketStorage(pages, true, "");
+  Ref<IRkDBDatabase> db = LoadDatabase(storage, DatabaseModel::Provider());
+};
+
+TEST_F(StoredDatabaseTest, TheCataloguesHaveTheirStoredForm) {
+  db->SetUserValue(-2);
+  db->Flush();
+  EXPECT_EQ(Catalogue(kDatabaseRoot).substr(16), FromHex("00000000 FEFFFFFF 00000000"));
+  EXPECT_EQ(storage->GetRoot(kIndexesRoot), 0);
+
+  Execute(*db, "CREATE TABLE T (A BYTE)");
+  Execute(*db, "CREATE HASH INDEX H MANUAL");
+  for (const char* name : {"a", "b", "a"}) db->SetProperty(name, "1");
+  db->Flush();
+  int32_t table_id = InstanceAs<RkPersistTable>(db->GetTable(0)).ID();
+  int32_t index_id = InstanceAs<RkIndex>(db->GetIndexes()->GetIndex(0)).ID();
+  EXPECT_EQ(Catalogue(kDatabaseRoot).substr(16),
+            FromHex("01000000 FEFFFFFF").append(AsChars(BytesOf(table_id))) + FromHex("43000000") +
+                R"(<RkDB><props name="b" value="1"/><props name="a" value="1"/></RkDB>)");
+  EXPECT_EQ(Catalogue(kIndexesRoot), FromHex("01000000 23").append(AsChars(BytesOf(index_id))));
+
+  PacketWriter(*storage, storage->GetRoot(kIndexesRoot)).bytes()[4] = std::byte{20};
+  EXPECT_EQ(Raised([&] { Reopen(); }), "RkTableIndexes: invalid index class");
+}
+
+TEST_F(StoredDatabaseTest, WhatAStartPacketCannotHoldIsRefusedAtOnce) {
+  Execute(*db, "CREATE TABLE T (A BYTE)");
+  for (int i = 0; i < 1637; ++i) Execute(*db, Format("CREATE USUAL INDEX I%d MANUAL", i));
+  db->SetProperty("p", std::string(8117, 'v'));  // this leaves room for one more table
+  db->Flush();
+  const int32_t packets = storage->GetPacketCount();
+
+  const std::string long_name = '"' + std::string(8192, 'n') + '"';
+  for (const char* statement :
+       {"CREATE TABLE %s (A BYTE)", "CREATE TABLE U (%s BYTE)", "CREATE TABLE U (A (B LINK(%s)))",
+        "CREATE STRING INDEX %s ON T FIELD A", "CREATE BIT INDEX OneTooMany ON T FIELD A // %s",
+        "UPDATE $PROPERTIES SET %s = $CREATEGUID"}) {
+    EXPECT_THAT(db->ExecuteQuery(Format(statement, long_name), false),
+                StartsWith("Stored size too large: "));
+  }
+  EXPECT_EQ(Raised([&] { db->SetProperty("p", std::string(8122, 'w')); }),
+            "Stored size too large: 8193");
+  Reopen();
+  EXPECT_EQ(storage->GetPacketCount(), packets);
+
+  Execute(*db, "CREATE TABLE U (A BYTE)");
+  EXPECT_EQ(db->ExecuteQuery("CREATE TABLE V (A BYTE)", false), "Stored size too large: 8196");
+  Reopen();
+  EXPECT_EQ(db->GetTableCount(), 2);
+  EXPECT_EQ(db->GetIndexes()->GetCount(), 1637);
+  EXPECT_EQ(db->GetProperty("p"), std::string(8117, 'v'));
+}
+
+TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
+  DatabaseModel::CreateSchema(*db);
+  DatabaseModel model(1);
+  int repeated = 0;
+  int given_up = 0;
+  for (int64_t step = 0;; ++step) {
+    SCOPED_TRACE(step);
+    db->Flush();
+    const DatabaseModel flushed = model;
+    for (int i = 0; i < 2; ++i) model.ChangeAtRandom(db.Get());
+    pages->FailAt(step);
+    const std::string failure = Raised([&] { db->Flush(); });
+    if (!pages->Heal() && repeated != 0) break;
+    if (Raised([&] { db->Flush(); }).starts_with("Cannot commit")) {
+      ++given_up;
+      model = flushed;
+    } else if (failure == FailingPageStorage::kMessage) {
+      ++repeated;
+      storage->Abandon();  // so that only the second flush can have committed
+    }
+    Reopen();
+    ASSERT_EQ(model.DifferenceFrom(*db), "");
+  }
+  EXPECT_GT(given_up, 0);
+}
+
+TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
+  const std::string foreign =
+      "<?xml version=\"1.0\"?>\r\n<RkDB><x name='a' value='0'/><props value='0'/>"
+      "<props value='1' name='a'/><props name='a' value='2'/></RkDB>\r\n";
+  EXPECT_EQ(ReadProperty(foreign, "a"), "1");
+  EXPECT_EQ(ReadProperty(foreign, ""), "");
+  EXPECT_EQ(WithProperty(foreign, "a", "3"),
+            R"(<RkDB><x name="a" value="0"/><props value="0"/><props name="a" value="2"/>)"
+            R"(<props name="a" value="3"/></RkDB>)");
+  for (const char* xml : {"<RkDB>", "<Other><props name='a' value='1'/></Other>"}) {
+    EXPECT_EQ(ReadProperty(xml, "a"), "");
+    EXPECT_EQ(Raised([&] { WithProperty(xml, "a", "1"); }), "Invalid property XML");
+  }
+}
+
+TEST(LifecycleTest, NothingOpensBeforeTheTemporaryFileIsMadeUnderAFreeName) {
+  const TempDir dir;
+  EXPECT_EQ(Raised([] { RkInitializeModule(""); }), "Rk.v32 module allready initialized");
+  const Ref<IRkPacketStorage> usual = RkGetTemporaryPacketStorage(true);
+  RkSetTemporaryPacketStorage(nullptr);
+  EXPECT_EQ(Raised([&] { RkCreateDatabase(dir.File("a"), false, nullptr); }),
+            "TemporaryPacketStorage is NULL");
+
+  for (int number = 1; number <= 0xFF; ++number) {
+    std::filesystem::create_symlink(dir.File("victim"), dir.File(Format("t%.2x", number)));
+  }
+  EXPECT_EQ(Raised([&] { RkInitializeModule(dir.File("t")); }),
+            "Rk.v32: cannot create temporary storage");
+  std::filesystem::remove(dir.File("tFF"));
+  EXPECT_NO_THROW(RkInitializeModule(dir.File("t")));
+  // Neither the database, nor a file behind a link, nor one that a kill would leave.
+  EXPECT_EQ(std::ranges::distance(std::filesystem::directory_iterator(dir.path())), 0xFE);
+  RkSetTemporaryPacketStorage(usual);
+}
+
+TEST(LifecycleTest, OptimisingReportsAFullDisk) {
+  const TempDir dir;
+  Ref<IRkDBDatabase> db = RkCreateDatabase(dir.File("source"), true, nullptr);
+  Execute(*db, "CREATE TABLE T (A STRING)");
+  Execute(*db, "INSERT INTO T VALUES ('" + std::string(100'000, 'x') + "')");
+  db = nullptr;
+  const FileSizeLimit limit(50'000);
+  EXPECT_THROW(RkOptimiseDatabase(dir.File("source"), dir.File("copy"), nullptr), Exception);
+}
+
+}  // namespace
+}  // namespace rkdb

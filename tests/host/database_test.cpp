@@ -1,0 +1,189 @@
+#include <filesystem>
+#include <string>
+
+#include "host/database_fixture.h"
+#include "support/log_capture.h"
+#include "support/rows.h"
+
+namespace rkdb {
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+class DatabaseTest : public DatabaseFixture {
+ protected:
+  void CreateIndexedTable() {
+    Execute(*db, "CREATE TABLE T (A INTEGER, B INTEGER)");
+    Execute(*db, "CREATE HASH INDEX H ON T FIELD B");
+  }
+
+  // The rows that the index finds with `b` in their second field.
+  static std::vector<int32_t> Find(IRkDBDatabase& database, int32_t b) {
+    const Ref<IRkDBValue> value = database.GetTable(0)->NewGroup()->GetValueItem(1);
+    value->SetValue(b);
+    return Members(*database.GetIndexes()->GetHashIndex("H")->Find(value));
+  }
+
+  template <class Hear>
+  void Listen(std::string_view field, Hear hear) {
+    db->GetTable(0)->AddListener(field, MakeRef<TextListener>([hear](auto&) { hear(); }));
+  }
+};
+
+TEST_F(DatabaseTest, PropertiesComeBackByteForByteOrAreRefused) {
+  const std::string odd = "a'] | //*[\"<&amp;>\t\r\n \xD0\xAF";
+  RkDBCreate(path, {.ClientCbId = "client"}, db);
+  db->SetProperty(odd, "first");
+  db->SetProperty("", "nameless");
+  db->SetProperty(odd, odd);
+  EXPECT_THROW(db->SetProperty(odd, "\x01"), ConversionError);
+  EXPECT_THROW(db->SetProperty("\xFF", "x"), ConversionError);
+  Reopen(false);
+  EXPECT_EQ(db->GetProperty("client_cbid"), "client");
+  EXPECT_EQ(db->GetProperty(odd), odd);
+  EXPECT_EQ(db->GetProperty(""), "nameless");
+  EXPECT_EQ(db->GetProperty("a"), "");
+}
+
+TEST_F(DatabaseTest, FlushCommitsAChangeOfAnIndexAlone) {
+  for (const bool safe : {false, true}) {
+    Create(safe);
+    Execute(*db, "CREATE USUAL INDEX U MANUAL");
+    for (const int32_t key : {5, 6}) {  // the second one overwrites in place
+      db->Flush();
+      db->GetIndexes()->GetUsualIndex("U")->GetDataFile()->SetLong(1, key);
+      db->Flush();
+      EXPECT_EQ(OpenAfterCrash()->GetIndexes()->GetUsualIndex("U")->GetDataFile()->GetLong(1), key);
+    }
+  }
+}
+
+TEST_F(DatabaseTest, ReadingAndFlushingWriteNothing) {
+  const Guid unsaved = db->GetGUID();
+  db->Flush();
+  Reopen();
+  EXPECT_NE(db->GetGUID(), unsaved);
+
+  CreateIndexedTable();
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+  db = nullptr;
+  const std::string before = ReadWholeFile(path);
+  for (const bool writable : {false, true}) {
+    Reopen(writable);
+    EXPECT_THAT(Find(*db, 2), ElementsAre(1));
+    db->Flush();
+    db = nullptr;
+    EXPECT_TRUE(ReadWholeFile(path) == before);
+  }
+}
+
+TEST_F(DatabaseTest, AFlushFromAListenerNeverCommitsARowWithoutItsIndexes) {
+  CreateIndexedTable();
+  db->Flush();
+  Listen("A", [this] {  // before the index
+    db->Flush();
+    EXPECT_EQ(OpenAfterCrash()->GetTable(0)->GetExistingRows()->Count(), 0);
+  });
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+  EXPECT_THAT(Find(*OpenAfterCrash(), 2), ElementsAre(1));
+
+  Reopen();
+  Listen("", [this] {  // after it
+    db->Flush();
+    EXPECT_THAT(Find(*OpenAfterCrash(), 2), ElementsAre(1, 2));
+  });
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+}
+
+TEST_F(DatabaseTest, AListenerMayFailOrCloseTheDatabase) {
+  CreateIndexedTable();
+  Listen("A", [] { throw Exception("Not now"); });
+  EXPECT_EQ(Query("INSERT INTO T VALUES (1, 1)"), "Not now");
+  db->Flush();
+  EXPECT_EQ(OpenAfterCrash()->GetTable(0)->GetExistingRows()->Count(), 1);
+
+  Reopen();
+  Listen("A", [this] { db = nullptr; });
+  EXPECT_EQ(Query("INSERT INTO T VALUES (1, 2)"), "");
+  Reopen();
+  EXPECT_THAT(Find(*db, 2), ElementsAre(2));
+}
+
+TEST_F(DatabaseTest, WhatOutlivesTheDatabaseCanBeReadButNotChanged) {
+  CreateIndexedTable();
+  Execute(*db, "CREATE BIT INDEX M MANUAL");
+  Execute(*db, "CREATE USUAL INDEX U MANUAL");
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+  {
+    const Ref<IRkDBTable> table = db->GetTable(0);
+    Listen("", [table] {});  // a cycle, which must not keep the file open
+    const Ref<IRkDBGroup> row = table->GetDocument(1)->GetData();
+    Ref<IRkDBIndexCollection> indexes = db->GetIndexes();
+    const Ref<IRkDBHashIndex> hash = indexes->GetHashIndex("H");
+    const Ref<IRkDBManualBitIndex> manual = indexes->GetManualBitIndex("M");
+    const Ref<IRkDataFile> keys = indexes->GetUsualIndex("U")->GetDataFile();
+    db = nullptr;
+    for (int round = 0; round < 2; ++round, indexes = nullptr) {
+      EXPECT_THAT(Members(*hash->Find(row->GetItem(1))), ElementsAre(1));
+      const std::string closed = "Object belongs to a database that is closed";
+      EXPECT_EQ(Raised([&] { table->Insert(row); }), closed);
+      EXPECT_EQ(Raised([&] { table->Delete(1); }), closed);
+      EXPECT_EQ(Raised([&] { manual->SetBits(1, table->GetExistingRows()); }), closed);
+      EXPECT_EQ(Raised([&] { manual->Clear(); }), closed);
+      EXPECT_EQ(Raised([&] { keys->SetLong(1, 1); }), closed);
+    }
+    EXPECT_THAT(Raised([&] { Reopen(); }), StartsWith("RkOpenFile error"));
+  }
+  Reopen();
+  EXPECT_THAT(Find(*db, 2), ElementsAre(1));
+}
+
+TEST_F(DatabaseTest, OnlyAWritableOpenMakesAMissingFile) {
+  EXPECT_THROW(RkDBOpen(dir.File("new"), false, nullptr, db), Exception);
+  EXPECT_FALSE(db);
+  RkDBOpen(dir.File("new"), true, nullptr, db);
+  db->SetUserValue(-7);
+  RkDBOpen(dir.File("new.rkd"), false, nullptr, db);
+  EXPECT_EQ(db->GetUserValue(), -7);
+  RkDBCreate(dir.File("new"), {}, db);
+  EXPECT_EQ(db->GetUserValue(), 0);
+}
+
+TEST_F(DatabaseTest, AFailedOpenLeavesTheFileAsItWas) {
+  CreateIndexedTable();
+  db->Flush();
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+  std::string damaged = ReadWholeFile(path);  // with uncommitted pages, which a close would cut off
+  db = nullptr;
+  const std::string index_names = FromHex("01000000 48 01000000 54");
+  for (size_t at = 0; (at = damaged.find(index_names)) != std::string::npos;) damaged[at + 3] = 1;
+
+  for (const std::string& content : {damaged, std::string("a note"), std::string(20'000, 'x')}) {
+    WriteWholeFile(path, content);
+    EXPECT_THROW(Reopen(), Exception);
+    EXPECT_TRUE(ReadWholeFile(path) == content) << content.size();
+  }
+}
+
+TEST_F(DatabaseTest, OptimisingOntoTheSourceFailsUnderAnyName) {
+  CreateIndexedTable();
+  db = nullptr;
+  const std::string before = ReadWholeFile(path);
+  std::filesystem::create_symlink(path, dir.File("soft.rkd"));
+  std::filesystem::create_hard_link(path, dir.File("hard.rkd"));
+  for (const char* name : {"test", "./test.rkd", "soft", "hard"}) {
+    EXPECT_THAT(Raised([&] { RkDBOptimise(path, dir.File(name), nullptr); }),
+                StartsWith("RkOpenFile error"));
+  }
+  EXPECT_TRUE(ReadWholeFile(path) == before);
+}
+
+TEST_F(DatabaseTest, ASecondInitialisationIsOnlyLogged) {
+  const LogCapture log;
+  RkDBInitialize(dir.File("unused"));
+  EXPECT_THAT(log.Lines(llError), ElementsAre("RkDBInitialize allready called"));
+}
+
+}  // namespace
+}  // namespace rkdb
