@@ -22,6 +22,7 @@
 #include "fulltext/engine/objects/temp_container.h"
 #include "fulltext/engine/temp_stream.h"
 #include "fulltext/formats/standard_formats.h"
+#include "remote/provider.h"
 #include "storage/bitsets/bit_storage.h"
 #include "storage/bitsets/page_cache.h"
 #include "storage/bitsets/persist_bit_array.h"
@@ -60,6 +61,7 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {RegisterStandardFormats, ClearDocumentFormats},
     {RegisterQelClasses<TBitStorageLinear, TBitStorageHashe>, nullptr},
     {RegisterQelClasses<TBitIndexV01, TBitIndCtV01, TQelIndexV01>, nullptr},
+    {[] { SetRMIProvider(MakeRef<RkDBRMIProviderFunctions>()); }, [] { SetRMIProvider(nullptr); }},
     {InitDefaultCharset, nullptr},
 });
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "storage/bitsets/bit_storage.h"
 #include "support/container_fixture.h"
 #include "support/expectations.h"
 #include "support/failing_page_storage.h"
@@ -82,7 +83,7 @@ TEST_P(RowStorageTest, AgreesWithAMapThroughSavesAndCopies) {
 
 INSTANTIATE_TEST_SUITE_P(, RowStorageTest, AllContainerKinds(), ContainerKindName);
 
-TEST(RowStorageLimitsTest, TakesExactlyTheValidIds) {
+TEST(PlainRowStorageTest, TakesExactlyTheValidIds) {
   const auto store = MakeRef<RkPersistRecStorage>(NewContainer(), 0);
   EXPECT_EQ(Raised([&] { store->DeleteRecord(0); }), "Invalid nRec: 0");
   EXPECT_EQ(Raised([&] { store->WriteRecord(kMaxRowId + 1, {"x"}); }), "Invalid nRec: 1000000");
@@ -95,7 +96,18 @@ TEST(RowStorageLimitsTest, TakesExactlyTheValidIds) {
   EXPECT_EQ(RowsOf(*copy), (Rows{{1, "first"}, {kMaxRowId, "last"}}));
 }
 
-TEST(RowStorageFailureTest, AFailedWriteLosesNoRowAndNoId) {
+TEST(PlainRowStorageTest, NotesChangedRowsUnderAStoredChangeKey) {
+  const auto storage = NewContainer();
+  const int32_t id = storage->AddPacket(AsBytes(FromHex("2900000000000000 05000000")));
+  const auto store = MakeRef<RkPersistRecStorage>(storage, id);
+  store->WriteRecord(3, {"three"});
+  const std::string start = RkReadPacketString(*storage, store->Save());
+  EXPECT_EQ(start.substr(0, 12), FromHex("2A00000000000000 05000000"));
+  const auto sets = MakeRef<RkPersistBitStorage>(storage, LoadLE<int32_t>(AsBytes(start), 20));
+  EXPECT_TRUE(sets->GetBit(5, 3));
+}
+
+TEST(PlainRowStorageTest, AFailedWriteLosesNoRowAndNoId) {
   for (const int32_t row_id : {1, 2, 3, 9000}) {
     for (const size_t size : {0, 5000, 20000}) {
       for (int64_t n = 0;; ++n) {
@@ -119,7 +131,7 @@ TEST(RowStorageFailureTest, AFailedWriteLosesNoRowAndNoId) {
   }
 }
 
-TEST(RowStorageFailureTest, DamageGivesAnErrorAndOverwritesNothing) {
+TEST(PlainRowStorageTest, DamageGivesAnErrorAndOverwritesNothing) {
   const auto storage = NewContainer();
   const auto sparse = MakeRef<RkPersistDataFile>(storage, kCreateNew);
   sparse->Write(2'000'000'000, "x", 1);
