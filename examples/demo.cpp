@@ -93,6 +93,15 @@ void AskQuestions() {
         indexes->GetUsualIndex("Years")->Sort(books->GetExistingRows(), true, nullptr));
 }
 
+void MarkPage() {
+  constexpr std::string_view kPage =
+      "<p class=whale>The <i>whale</i> and the whalers of Nantucket</p>";
+  std::cout << "\nMarking: \"whal*\" and a word like \"nantuket\" in a page\n";
+  std::string marked;
+  RkDBMarkDocumentRelevance(kPage, "html", "whal* ~nantuket", "<b>\1</b>", marked);
+  std::cout << "  " << marked << '\n';
+}
+
 }  // namespace
 
 int main() {
@@ -101,6 +110,7 @@ int main() {
     RkDBInitialize("");  // temporary storage in memory
     CreateCatalogue();
     AskQuestions();
+    MarkPage();
   } catch (const Exception& error) {
     std::cerr << error.what() << '\n';
     return EXIT_FAILURE;

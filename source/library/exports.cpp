@@ -6,6 +6,7 @@
 #include "database/table_update.h"
 #include "frame/errors.h"
 #include "frame/log.h"
+#include "fulltext/engine/objects/temp_container.h"
 #include "fulltext/search/relevance_marking.h"
 #include "platform/process.h"
 #include "storage/bitsets/persist_bit_array.h"
@@ -72,6 +73,7 @@ void RkDBInitialize(std::string_view temp_path) {
     return RkLogMsg(llError, "RkDBInitialize allready called");
   }
   RkInitializeModule(temp_path);
+  InitTempContainer();
 }
 
 int32_t RkDBGetDllVersion() { return kDllVersion; }

@@ -14,8 +14,8 @@ void MarkDocumentRelevance(std::string_view document, std::string_view format_na
   format->SetText(document);
   // `result` changes only once the arguments, which may view it, have served.
   try {
-    const auto ranges =
-        MakeRef<TTextRanges>(MarkText(format->GetPlainText(), query, nullptr, charset));
+    const auto ranges = MakeRef<TTextRanges>(
+        MarkText(format->GetPlainText(), query, nullptr, charset, Listing::kOnce));
     result = format->MarkRanges(*ranges, marker);
   } catch (...) {
     result = format->GetPlainText();

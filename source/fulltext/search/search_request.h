@@ -20,6 +20,8 @@ class ISearchAltParams : public virtual IInterface {
   virtual std::string GetParam(std::string_view name) = 0;
 };
 
+inline constexpr int32_t kAllWords = -1;
+
 // The words of a query, each with the numbers that it matched.
 class ITextSearchRequest : public virtual IInterface {
  public:
@@ -28,8 +30,8 @@ class ITextSearchRequest : public virtual IInterface {
   // Empty outside the list.
   virtual std::string GetWord(int32_t index) = 0;
 
-  // The word's own set, which ends with the request; null beyond the list. A negative index gives
-  // a new set with the matches of all words, or null when there are no words.
+  // The word's own set, which ends with the request; null beyond the list. A negative index, as
+  // `kAllWords`, gives a new set with the matches of all words, or null when there are no words.
   virtual Ref<IRkBitArray> GetBits(int32_t index) = 0;
 
   virtual Ref<ISearchAltParams> GetAltParams() = 0;

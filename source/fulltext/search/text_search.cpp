@@ -38,6 +38,15 @@ DocumentRelevanceArray IndexWords(std::string_view text, const Ref<TQelIndexV01>
   return occurrences;
 }
 
+// Empties `matches`, which may be null, and appends the occurrences that it names to `ranges`.
+void TakeRanges(const DocumentRelevanceArray& occurrences, const Ref<IRkBitArray>& matches,
+                DocumentRelevanceArray& ranges) {
+  for (int32_t number = 0; matches && matches->PopFirst(number);) {
+    CheckRange(number, 1, Count32(occurrences));
+    ranges.push_back(occurrences[number - 1]);
+  }
+}
+
 }  // namespace
 
 RkStrArray QueryWords(std::string_view query, RkCharset charset) {
@@ -68,23 +77,24 @@ DocumentRelevanceArray RequestRanges(const DocumentRelevanceArray& occurrences,
                                      ITextSearchRequest& request) {
   DocumentRelevanceArray ranges;
   for (int32_t word = 0; word < request.GetCount(); ++word) {
-    const Ref<IRkBitArray> matches = request.GetBits(word);
-    for (int32_t number = 0; matches && matches->PopFirst(number);) {
-      CheckRange(number, 1, Count32(occurrences));
-      ranges.push_back(occurrences[number - 1]);
-    }
+    TakeRanges(occurrences, request.GetBits(word), ranges);
   }
   return ranges;
 }
 
 DocumentRelevanceArray MarkText(std::string_view text, std::string_view query,
-                                const Ref<IStopWords>& stop_words, const RkCharset& charset) {
+                                const Ref<IStopWords>& stop_words, const RkCharset& charset,
+                                Listing listing) {
   RaiseFmtIf(text.size() > INT32_MAX, "Text too large to mark: %d", text.size());
   Ref<TQelIndexV01> index = NewTempIndex(charset);
   const DocumentRelevanceArray occurrences = IndexWords(text, index, stop_words, charset);
   const auto request = PrepareRequest(query, nullptr, {}, *index, stop_words, charset);
   QelDiscard(std::move(index));
-  return request ? RequestRanges(occurrences, *request) : DocumentRelevanceArray();
+  if (!request) return {};
+  if (listing == Listing::kPerQueryWord) return RequestRanges(occurrences, *request);
+  DocumentRelevanceArray ranges;
+  TakeRanges(occurrences, request->GetBits(kAllWords), ranges);
+  return ranges;
 }
 
 }  // namespace rkdb

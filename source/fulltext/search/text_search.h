@@ -4,6 +4,7 @@
 #include <rkdb/bit_array.h>
 #include <rkdb/object.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "frame/conversions.h"
@@ -34,9 +35,16 @@ Ref<ITextSearchRequest> PrepareRequest(std::string_view query,
 DocumentRelevanceArray RequestRanges(const DocumentRelevanceArray& occurrences,
                                      ITextSearchRequest& request);
 
-// Where the query's words stand in `text`: ascending for each, and once for every word that
-// matches. It indexes the text in the temporary container, and leaves nothing there.
+// How often a word of the text is listed.
+enum class Listing : uint8_t {
+  kPerQueryWord,  // as by `RequestRanges`
+  kOnce,          // in text order, so that the list is never longer than the text
+};
+
+// Where the query's words stand in `text`. It indexes the text in the temporary container, and
+// leaves nothing there.
 DocumentRelevanceArray MarkText(std::string_view text, std::string_view query,
-                                const Ref<IStopWords>& stop_words, const RkCharset& charset);
+                                const Ref<IStopWords>& stop_words, const RkCharset& charset,
+                                Listing listing = Listing::kPerQueryWord);
 
 }  // namespace rkdb

@@ -26,7 +26,6 @@ class EngineFixture : public testing::Test {
   static constexpr uint8_t kContainerNo = 3;
 
   EngineFixture() {
-    InitTempContainer();
     temp_packets_before_ = TempContainer()->Storage()->GetPacketCount();
     StartNewFile();
   }

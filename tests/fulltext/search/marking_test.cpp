@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "storage/temporary_storage.h"
 #include "support/expectations.h"
+#include "support/failing_page_storage.h"
 
 namespace rkdb {
 namespace {
@@ -25,6 +26,9 @@ using testing::IsEmpty;
 
 constexpr std::string_view kBrackets = "[\1]";
 
+// It needs more sets than the page cache holds, so some reach the temporary container.
+constexpr char kWideQuery[] = "*a* *b* *c* *d* *e* *f* *g* *h* *i* *j* *k* *l* *m* *n* *o* *p*";
+
 std::string Mark(std::string_view document, std::string_view format, std::string_view query) {
   std::string result = "untouched";
   RkDBMarkDocumentRelevance(document, format, query, kBrackets, result);
@@ -32,6 +36,12 @@ std::string Mark(std::string_view document, std::string_view format, std::string
 }
 
 int32_t TempPacketCount() { return RkGetTemporaryPacketStorage(true)->GetPacketCount(); }
+
+void UseTemporaryStorage(const Ref<IRkPacketStorage>& storage) {
+  FreeTempContainer();
+  RkSetTemporaryPacketStorage(storage);
+  InitTempContainer();
+}
 
 // The patterns that `RandomCase` makes: "ab", "#ab", "ab*", "*ab" and "*ab*".
 bool Matches(std::string_view pattern, const std::string& word) {
@@ -83,7 +93,6 @@ struct RandomCase {
 };
 
 class MarkingTest : public testing::Test {
-  void SetUp() override { InitTempContainer(); }
   void TearDown() override { EXPECT_EQ(TempPacketCount(), packets_before_); }
 
   const int32_t packets_before_ = TempPacketCount();
@@ -146,21 +155,51 @@ TEST_F(MarkingTest, AFailureLeavesThePlainText) {
 
 class StopWords final : public Implements<IStopWords> {
   bool IsStopWord(std::string_view word) override {
-    RaiseFmtIf(word == "fail", "failed with %d packets", TempPacketCount());
+    RaiseIf(word == "fail" && TempPacketCount() > 0, "failed with packets in use");
     return word == "the";
   }
 };
 
-TEST_F(MarkingTest, StopWordsAreNeitherIndexedNorSearched) {
-  EXPECT_THAT(MarkText("the theme then", "the then the*", MakeRef<StopWords>(), RkDefaultCharset()),
-              ElementsAre(TTextRange{10, 4}, TTextRange{4, 5}, TTextRange{10, 4}));
+TEST_F(MarkingTest, ListsMatchesPerQueryWordOrOnceAndNoStopWords) {
+  const auto ranges = [](Listing listing) {
+    return MarkText("the theme then", "the then the*", MakeRef<StopWords>(), RkDefaultCharset(),
+                    listing);
+  };
+  constexpr TTextRange kTheme{4, 5};
+  constexpr TTextRange kThen{10, 4};
+  EXPECT_THAT(ranges(Listing::kPerQueryWord), ElementsAre(kThen, kTheme, kThen));
+  EXPECT_THAT(ranges(Listing::kOnce), ElementsAre(kTheme, kThen));
 }
 
-TEST_F(MarkingTest, AFailureHalfWayLeavesNoPackets) {
-  const std::string text = RandomCase(0, 5000).document;
-  const std::string query = "*a* *b* *c* *d* *e* *f* *g* *h* *i* *j* *k* *l* *m* *n* *o* *p* fail";
-  EXPECT_THAT(Raised([&] { MarkText(text, query, MakeRef<StopWords>(), RkDefaultCharset()); }),
-              testing::MatchesRegex("failed with [1-9][0-9]* packets"));
+TEST_F(MarkingTest, AFailureHalfWayKeepsNoPackets) {
+  const std::string text = RandomCase(0, 1500).document;
+  const std::string query = std::string(kWideQuery) + " fail";
+  EXPECT_EQ(Raised([&] { MarkText(text, query, MakeRef<StopWords>(), RkDefaultCharset()); }),
+            "failed with packets in use");
+}
+
+TEST_F(MarkingTest, AFailingStorageGivesAnErrorAndKeepsNoPackets) {
+  const std::string text = RandomCase(0, 1500).document;
+  const std::string marked = Mark(text, "txt", kWideQuery);
+
+  const Ref<IRkPacketStorage> usual_storage = RkGetTemporaryPacketStorage(true);
+  int failures = 0;
+  for (int64_t step = 0;; ++step) {
+    const auto pages = MakeRef<FailingPageStorage>();
+    UseTemporaryStorage(RkCreatePacketStorage(pages, false, ""));
+    pages->FailAt(step);
+    try {
+      EXPECT_TRUE(Mark(text, "txt", kWideQuery) == marked) << step;
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.what(), FailingPageStorage::kMessage);
+      ++failures;
+    }
+    // Only a packet that the storage refused to delete may stay.
+    EXPECT_LE(TempPacketCount(), 1) << step;
+    if (!pages->Heal()) break;
+  }
+  EXPECT_GT(failures, 0);
+  UseTemporaryStorage(usual_storage);
 }
 
 TEST_F(MarkingTest, ARequestHoldsTheMatchesOfEachWord) {
@@ -174,13 +213,13 @@ TEST_F(MarkingTest, ARequestHoldsTheMatchesOfEachWord) {
   const auto request = PrepareRequest("red pink blue", nullptr, {}, *index, nullptr, charset);
   EXPECT_EQ(request->GetWord(1) + request->GetWord(3) + request->GetWord(-1), "pink");
   EXPECT_THAT(Members(*request->GetBits(0)), ElementsAre(1, 3));
-  EXPECT_THAT(Members(*request->GetBits(-1)), ElementsAre(1, 3, 4));
+  EXPECT_THAT(Members(*request->GetBits(kAllWords)), ElementsAre(1, 3, 4));
   EXPECT_FALSE(request->GetBits(3));
   EXPECT_THAT(RequestRanges({{0, 3}, {4, 5}, {10, 3}, {14, 4}}, *request),
               ElementsAre(TTextRange{0, 3}, TTextRange{10, 3}, TTextRange{14, 4}));
-  EXPECT_THAT(Members(*request->GetBits(-1)), IsEmpty());
+  EXPECT_THAT(Members(*request->GetBits(kAllWords)), IsEmpty());
 
-  EXPECT_FALSE(PrepareRequest("*", nullptr, {}, *index, nullptr, charset)->GetBits(-1));
+  EXPECT_FALSE(PrepareRequest("*", nullptr, {}, *index, nullptr, charset)->GetBits(kAllWords));
   EXPECT_FALSE(PrepareRequest(
       "red", nullptr, [](uint8_t) { return true; }, *index, nullptr, charset));
 }
