@@ -24,6 +24,7 @@ class IRkDBClientCallback : public virtual IRkInterface {
 class IRkDBClientRowCompression : public virtual IInterface {
  public:
   // With `compress` false it must give back exactly the bytes that it was handed with true.
+  // A row that is compressed to no bytes is refused.
   virtual std::string ConvertRow(std::string_view data, bool compress) = 0;
 };
 
