@@ -13,15 +13,21 @@
 #include "frame/conversions.h"
 #include "frame/log.h"
 #include "frame/shared_heap.h"
+#include "fulltext/engine/bases/memo_handler.h"
+#include "fulltext/engine/bases/record_base.h"
 #include "fulltext/engine/code_pages.h"
 #include "fulltext/engine/indexes/bit_index.h"
 #include "fulltext/engine/indexes/char_position_index.h"
 #include "fulltext/engine/indexes/hashed_bit_storage.h"
+#include "fulltext/engine/indexes/integer_cache.h"
 #include "fulltext/engine/indexes/linear_bit_storage.h"
+#include "fulltext/engine/indexes/usual_index.h"
 #include "fulltext/engine/objects/qel_registry.h"
 #include "fulltext/engine/objects/temp_container.h"
 #include "fulltext/engine/temp_stream.h"
 #include "fulltext/formats/standard_formats.h"
+#include "fulltext/search/doc_id_recoder.h"
+#include "fulltext/search/text_index_charset.h"
 #include "remote/provider.h"
 #include "storage/bitsets/bit_storage.h"
 #include "storage/bitsets/page_cache.h"
@@ -61,6 +67,10 @@ constexpr auto kLoadSteps = std::to_array<LoadStep>({
     {RegisterStandardFormats, ClearDocumentFormats},
     {RegisterQelClasses<TBitStorageLinear, TBitStorageHashe>, nullptr},
     {RegisterQelClasses<TBitIndexV01, TBitIndCtV01, TQelIndexV01>, nullptr},
+    {RegisterQelClasses<TAbstractBaseV01, TMemoHndlV01, TIntCasheV01, TUsualIndV01, TUsualCntV01>,
+     nullptr},
+    {RegisterQelClasses<TDocIdRecoder>, nullptr},
+    {InitTextIndexCharset, nullptr},
     {[] { SetRMIProvider(MakeRef<RkDBRMIProviderFunctions>()); }, [] { SetRMIProvider(nullptr); }},
     {InitDefaultCharset, nullptr},
 });

@@ -1,0 +1,59 @@
+#include "fulltext/engine/contexts/complex_context.h"
+
+#include <algorithm>
+
+#include "fulltext/engine/objects/object_list.h"
+#include "platform/cast.h"
+
+namespace rkdb {
+
+std::vector<TQelObject*> TComplexContextA::PresentObjects() const {
+  std::vector<TQelObject*> present;
+  for (const Ref<TQelObject>& object : Objects()) {
+    if (object) present.push_back(object.Get());
+  }
+  return present;
+}
+
+void TComplexContextA::DoLoad(int32_t id) {
+  object_list_ = Own(Container()->NewVirtualFile(id));
+  for (const TQelObjectRef& reference : ReadObjectList(*object_list_)) {
+    PutObject(ResolveObjectRef(Containers(), reference));
+  }
+}
+
+void TComplexContextA::DoSave(int32_t& id) { id = SaveObjectList(*object_list_, PresentObjects()); }
+
+int32_t TComplexContextA::StoreTo(TAbstractPacketContainer& target) {
+  return StoreObjectListTo(target, PresentObjects());
+}
+
+void TComplexContextA::DoDelete(int32_t id) {
+  for (TQelObject* object : PresentObjects()) object->Erase();
+  if (id != 0) Container()->SetRoot(RootSlot(), 0);
+  object_list_->Erase();
+}
+
+void TComplexContextA::DoRelease() {
+  ReleaseObjects();
+  object_list_ = nullptr;
+}
+
+bool TComplexContextA::CheckModified() {
+  return ModifiedFlag() || std::ranges::any_of(PresentObjects(), &TQelObject::IsModified);
+}
+
+Ref<TAbstractBaseV01> TComplexContextV01::GetBase(std::string_view name, uint8_t object_id,
+                                                  uint8_t container_no, PObjFieldDescrs fields,
+                                                  int32_t expected_size,
+                                                  const TQelClass* base_class) {
+  if (!base_class) base_class = DefaultBaseClass ? DefaultBaseClass : &kQelClass<TAbstractBaseV01>;
+  const Ref<TQelObject> object = GetObject(base_class, object_id, container_no);
+  if (!object) return nullptr;
+  auto& base = InstanceAs<TAbstractBaseV01>(object);
+  if (!name.empty()) base.Name = name;
+  base.SetLayout(TObjType(fields, expected_size));
+  return Ref(&base);
+}
+
+}  // namespace rkdb

@@ -1,0 +1,301 @@
+#include "fulltext/engine/bases/record_base.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fulltext/engine/bases/sample_model.h"
+#include "fulltext/engine/objects/object_list.h"
+#include "storage/factories.h"
+#include "storage/packets/packet_access.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace rkdb {
+namespace {
+
+using testing::_;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class RecordBaseTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    db = nullptr;
+    EXPECT_EQ(log.Lines(llError).size(), expected_errors)
+        << testing::PrintToString(log.Lines(llError));
+  }
+
+  void Reopen(int32_t mode = kContainerWrite) {
+    db = nullptr;
+    db = OpenContextFile<SampleContext>(path, mode);
+  }
+
+  void Change(int count) {
+    while (count-- > 0) model.ChangeAtRandom(*db);
+  }
+
+  void ExpectAgreement() {
+    model.ExpectRecords(*db);
+    model.ExpectIndexes(*db);
+  }
+
+  void SetState(TIndexLockState state) { db->base->SetIndexesLockState(state, {}); }
+
+  // Goes on with a copy in a new file, under another container number.
+  void MoveToCopy() {
+    path += "+";
+    auto target = OpenContainerFile(9, MakeRef<TContainerTable>(), path, kContainerCreate);
+    target->SetRoot(0, db->StoreTo(*target));
+    db = OpenContextIn<SampleContext>(target);
+  }
+
+  std::string Packet(int32_t id) { return RkReadPacketString(*db->Storage(), id); }
+  int32_t PacketField(TQelObject& object, size_t field) {
+    return LoadLE<int32_t>(AsBytes(Packet(object.Save())), 4 * field);
+  }
+  Ref<VirtualFile> FileAt(TQelObject& object, size_t field) {
+    return db->Container()->NewVirtualFile(PacketField(object, field));
+  }
+
+  const LogCapture log;
+  size_t expected_errors = 0;
+  const TempDir dir;
+  std::string path = dir.File("sample");
+  Ref<SampleContext> db = OpenContextFile<SampleContext>(path, kContainerCreate);
+  SampleModel model;
+};
+
+TEST_F(RecordBaseTest, AgreesWithAModelThroughLocksRebuildsAndReopens) {
+  for (int round = 0; round < 24 && !HasFailure(); ++round) {
+    SCOPED_TRACE(round);
+    constexpr TIndexLockState kStates[] = {lsActive, lsLocked, lsLocked, lsDropped, lsInvalid};
+    SetState(kStates[round % 5]);
+    Change(25);
+    if (round % 2 == 0) Reopen();
+    Change(25);
+    SetState(lsActive);
+    if (round % 3 == 0) Reopen(kContainerRead);
+    ExpectAgreement();
+    if (round % 3 != 1) Reopen();
+  }
+}
+
+TEST_F(RecordBaseTest, ReadOnlyOpeningChangesNothing) {
+  Change(100);
+  Reopen(kContainerRead);
+  const std::string before = ReadWholeFile(path);
+  ExpectAgreement();
+  EXPECT_EQ(Raised([&] { db->base->DeleteRecord(1); }), "Object is ReadOnly");
+  EXPECT_EQ(Raised([&] { db->notes->SetMemo(1, nullptr); }), "ReadOnly: TMemoHndlV01");
+  EXPECT_EQ(db->base->GetIndex<TBitIndexV01>(SampleRow::kRegion, 1), nullptr);
+  db = nullptr;
+  EXPECT_TRUE(ReadWholeFile(path) == before);
+}
+
+TEST_F(RecordBaseTest, CopiesAgreeWithTheModel) {
+  for (const TIndexLockState state : {lsActive, lsLocked, lsInvalid}) {
+    SetState(state);
+    Change(60);
+    MoveToCopy();
+    Change(10);
+    SetState(lsActive);
+    ExpectAgreement();
+  }
+  MoveToCopy();  // with rank files
+  ExpectAgreement();
+  EXPECT_THAT(log.Lines(llInfo),
+              testing::IsSupersetOf({"Sample: convert records", "Sample: convert memo and indexes",
+                                     "Sample - done"}));
+}
+
+// On a container that counts its packets and refuses to delete one twice.
+TEST_F(RecordBaseTest, ErasingLeavesNoPacketAndAUsableBase) {
+  const auto storage = RkCreatePacketStorage(RkCreateMemPageStorage(kPageSize), false, "");
+  const auto container = MakeRef<TAbstractPacketContainer>(1, MakeRef<TContainerTable>(), storage);
+  db = OpenContextIn<SampleContext>(container);
+  db->Erase();
+  const int32_t settings_packets = storage->GetPacketCount();
+  EXPECT_EQ(settings_packets, 2);
+  for (const TIndexLockState state : {lsActive, lsLocked}) {
+    model = {};
+    SetState(lsActive);
+    Change(150);
+    ExpectAgreement();
+    db = nullptr;
+    db = OpenContextIn<SampleContext>(container);
+    SetState(state);
+    Change(50);
+    db->SaveContext();
+    db->Erase();
+    db->Erase();
+    EXPECT_EQ(storage->GetPacketCount(), settings_packets);
+    EXPECT_EQ(storage->GetRoot(0), 0);
+  }
+}
+
+TEST_F(RecordBaseTest, StoresTheDocumentedBytes) {
+  model.Store(*db, 3, {.region = 9, .tags = {5, 4, 5}, .title = "ab", .weight = -1});
+  model.Store(*db, 1, {.tags = {5}});
+  ExpectAgreement();
+  EXPECT_EQ(Packet(db->base->Save()).size(), 20u);
+  const RkIntArray directory = Words(*FileAt(*db->base, 0)->Data());
+  ASSERT_THAT(directory, ElementsAre(0, _, 0, _));
+  EXPECT_EQ(Packet(directory[3]), FromHex("09 03 05000000 04000000 05000000 026162 FFFFFFFF"));
+  const auto set_at = [&](size_t field) {
+    return Members(*db->Container()->NewBitID(PacketField(*db->base, field))->Bits());
+  };
+  EXPECT_THAT(set_at(1), ElementsAre(2));
+  EXPECT_THAT(set_at(3), ElementsAre(1, 3));
+
+  std::string children;
+  for (const TQelObjectRef& child : ReadObjectList(*FileAt(*db->base, 2))) {
+    children += Format("%d:%d ", child.ObjectId, child.qelClassID);
+  }
+  EXPECT_EQ(children, "131:26 130:26 129:24 128:22 1:24 2:15 2:25 2:21 3:23 200:15 ");
+  EXPECT_EQ(FileAt(*db->tag_order, 0)->ReadAll(), FromHex("03000002 03000001 03000083 01000081"));
+  EXPECT_THAT(Words(*FileAt(*db->tag_order, 2)->Data()), ElementsAre(0, 2, 0, 2));
+
+  // An update that changes no entry still discards the ranks.
+  Reopen();
+  model.Store(*db, 1, {.tags = {5}});
+  EXPECT_EQ(PacketField(*db->tag_order, 2), 0);
+}
+
+TEST_F(RecordBaseTest, RefusedRecordsChangeNothing) {
+  Change(60);
+  std::vector<std::byte> record = SampleRow{.tags = {1}}.ToRecord();
+  EXPECT_EQ(Raised([&] { db->base->StoreRecord(0x01000000, record); }),
+            "RecStore: invalid parametres, nRec = 0");
+  record[SampleRow::kTitleOffset] = std::byte{SampleRow::kTitleSlot};
+  EXPECT_THROW(db->base->AppendRecord(record), Exception);
+  for (int32_t rec = 1; rec < 60; ++rec)
+    EXPECT_THROW(db->base->StoreRecord(rec, record), Exception);
+  model.Delete(*db, 500);
+  for (int i = 0; i < 30; ++i) model.Append(*db);
+  ExpectAgreement();
+  EXPECT_LT(FileAt(*db->base, 0)->IntCount(), 500);
+}
+
+TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumber) {
+  model.Append(*db);
+  const TCountValEvent count_val = std::exchange(db->length_cache->CountVal, nullptr);
+  EXPECT_EQ(Raised([&] { db->base->DeleteRecord(1); }),
+            "CountVal not assigned for index TIntCasheV01");
+  db->length_cache->CountVal = count_val;
+  SetState(lsInvalid);
+  model.Append(*db);
+  SetState(lsActive);
+  ExpectAgreement();
+}
+
+TEST_F(RecordBaseTest, KeepsToTheLimitsOfRecordsAndNumbers) {
+  TObjFieldDescr fields[] = {{.Type = kZeroEndedField, .Name = "Text", .ElemSize = 9000}, {}};
+  Ref<TAbstractBaseV01> texts = db->GetBase("Texts", 8, 1, fields, 0);
+  std::string record = std::string(8191, 'x') + std::string(809, '\0');
+  EXPECT_THAT(Raised([&] { texts->AppendRecord(AsWritableBytes(record)); }), HasSubstr("too long"));
+  record[8190] = '\0';
+  texts->StoreRecord(-1, AsWritableBytes(record));
+  EXPECT_THAT(Members(*texts->GetRecords()), ElementsAre(0xFFFFFF));
+
+  // Forget the free numbers, as if all had been used.
+  const int32_t id = std::exchange(texts, nullptr)->Save();
+  StoreLE<int32_t>(PacketWriter(*db->Storage(), id).bytes(), 4, 0);
+  Reopen();
+  texts = db->GetBase("Texts", 8, 1, fields, 0);
+  EXPECT_EQ(Raised([&] { texts->AppendRecord(AsWritableBytes(record)); }),
+            "Texts: no free record number");
+  EXPECT_EQ(FileAt(*texts, 0)->IntCount(), 0x1000000);
+}
+
+TEST_F(RecordBaseTest, ARebuildThatIsCutShortLeavesTheIndexesInvalid) {
+  for (int i = 0; i < 15; ++i) model.Append(*db);
+  const auto expect_invalid = [&] {
+    for (const auto& index : db->base->AllIndexes()) {
+      EXPECT_EQ(index->LockState(), lsInvalid);
+      EXPECT_FALSE(index->BulkLoading());
+    }
+  };
+  SetState(lsInvalid);
+  RkIntArray percents;
+  db->base->Reindex([&](uint8_t percent) { return percents.push_back(percent), percent == 0; });
+  EXPECT_THAT(percents, ElementsAre(47, 93, 0));
+  expect_invalid();
+
+  const TCountValEvent count_val = db->parity_sets->CountVal;
+  db->parity_sets->CountVal = [&](auto sender, auto which, int32_t rec, auto... rest) {
+    if (rec == 10) throw Exception("unreadable");
+    return count_val(sender, which, rec, rest...);
+  };
+  EXPECT_EQ(Raised([&] { db->base->Reindex({}); }), "unreadable");
+  expect_invalid();
+
+  Reopen();
+  db->base->Reindex([](uint8_t /*percent*/) { return false; });
+  ExpectAgreement();
+}
+
+TEST_F(RecordBaseTest, SkipsAndLogsChildrenThatCannotBeLoaded) {
+  Change(60);
+  db->SaveContext();
+  {
+    const Ref<VirtualFile> list = FileAt(*db->base, 2);
+    const auto put = [&](int32_t index, TQelObjectRef reference) {
+      uint64_t stored = reference.Pack();
+      list->Write(4 + 8 * index, BytesOf(stored));
+    };
+    put(0, {0x1234, 99, 131, 1});
+    put(1, {db->base->ID(), TAbstractBaseV01::kQelClassID, 130, 1});
+    list->Save();
+  }
+  Reopen();
+  expected_errors = 2;
+  EXPECT_THAT(log.Lines(llError),
+              ElementsAre(HasSubstr("Index with id=0001836300001234 load error: "),
+                          HasSubstr("A record base cannot be part of another")));
+  db->length_order->SetLockState(lsInvalid);
+  db->weight_order->SetLockState(lsInvalid);
+  SetState(lsActive);
+  ExpectAgreement();
+}
+
+TEST_F(RecordBaseTest, UsualIndexFindsKeysAndOrdersThroughAMap) {
+  for (int32_t rec = 1; rec <= 4; ++rec) model.Store(*db, rec, {.tags = {rec / 2 * 10}});
+  TUsualIndV01::KeyBuffer buffer;
+  const auto around = [&](int32_t key) {
+    return RkIntArray{db->tag_order->Find(BytesOf(key), buffer, TUsualIndV01::kLastBefore),
+                      db->tag_order->Find(BytesOf(key), buffer, TUsualIndV01::kFirstAfter)};
+  };
+  EXPECT_THAT(around(-5), ElementsAre(-1, 0));
+  EXPECT_THAT(around(10), ElementsAre(0, 3));
+  EXPECT_THAT(around(25), ElementsAre(3, 4));
+
+  const auto map = [](int32_t rec) { return rec == 2 ? -1 : 5 - rec; };
+  EXPECT_THAT(Words(*db->tag_order->OrderRecords(db->base->GetRecords(), 0, map)),
+              ElementsAre(4, 3, 1, 2));
+
+  int32_t absent = 7;
+  const std::vector<ByteView> values(128, BytesOf(absent));
+  EXPECT_EQ(Raised([&] { db->tag_order->UpdateValues(9, kIntegerField, {}, values); }),
+            "nRep for field, indexing with TUsualIndV01 must be lower than 128");
+  EXPECT_EQ(Raised([&] {
+              db->tag_order->UpdateValues(9, kIntegerField, {&values[0], 1}, {});
+            }),
+            "TUsualIndV01 corrupted...");
+}
+
+TEST_F(RecordBaseTest, PartsThatOutliveTheirContextRefuseChanges) {
+  model.Store(*db, 1, {.tags = {1}});
+  const Ref<TUsualIndV01> index = db->tag_order;
+  const Ref<TAbstractMemo> notes = db->notes;
+  db = nullptr;
+  TUsualIndV01::KeyBuffer buffer;
+  EXPECT_THROW(index->GetKey(0, buffer), Exception);
+  EXPECT_THROW(notes->SetMemo(1, nullptr), Exception);
+}
+
+}  // namespace
+}  // namespace rkdb

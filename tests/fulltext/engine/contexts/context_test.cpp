@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fulltext/engine/contexts/one_file_context.h"
+#include "fulltext/engine/indexes/bit_index.h"
+#include "fulltext/engine/objects/object_list.h"
+#include "support/expectations.h"
+#include "support/temp_dir.h"
+
+namespace rkdb {
+namespace {
+
+using testing::ElementsAre;
+
+class EmptyContext final : public TOneFileContextV01 {
+ public:
+  using TOneFileContextV01::TOneFileContextV01;
+
+ private:
+  void OpenContext() override {}
+};
+
+class ContextTest : public testing::Test {
+ protected:
+  void Reopen(int32_t mode = kContainerWrite) {
+    context = nullptr;
+    context = OpenContextFile<EmptyContext>(dir.File("main"), mode);
+  }
+
+  const TempDir dir;
+  Ref<EmptyContext> context = OpenContextFile<EmptyContext>(dir.File("main"), kContainerCreate);
+};
+
+TEST_F(ContextTest, ListsItsObjectsInOrderAndSavesTheirChanges) {
+  for (const uint8_t id : {255, 0, 5}) context->GetObject<BitID>(id, 1)->SetBit(id, true);
+  Reopen();
+  context->GetObject<BitID>(0, 1)->SetBit(70000, true);
+  Reopen(kContainerRead);
+  RkIntArray ids;
+  for (const auto& object : ReadObjectList(*context->Container()->NewVirtualFile(context->ID()))) {
+    ids.push_back(object.ObjectId);
+  }
+  EXPECT_THAT(ids, ElementsAre(0, 5, 255));
+  EXPECT_THAT(Members(*context->GetObject<BitID>(0, 1)->Bits()), ElementsAre(0, 70000));
+  EXPECT_THAT(Members(*context->GetObject<BitID>(255, 1)->Bits()), ElementsAre(255));
+  TObjFieldDescr fields[] = {{.Type = kByteField}, {}};
+  EXPECT_EQ(context->GetBase("", 6, 1, fields, 1), nullptr);
+  EXPECT_EQ(Raised([&] { context->GetBase("", 5, 1, fields, 1); }),
+            "Incompatible classes: _BitID and TAbstractBaseV01");
+}
+
+TEST_F(ContextTest, KeepsTheSettingsThatItWasCreatedWith) {
+  const RkCharset first = RkBuildCharset("ab", "", "", "-", 9);
+  Reopen(kContainerRead);
+  EXPECT_EQ(context->LoadSettings(RkDefaultCharset()), RkDefaultCharset());
+  Reopen();
+  EXPECT_EQ(context->LoadSettings(first), first);
+  Reopen();
+  EXPECT_EQ(context->LoadSettings(RkDefaultCharset()), first);
+}
+
+TEST_F(ContextTest, SpreadsOverSeveralFiles) {
+  const std::string side = dir.File("side");
+  TObjFieldDescr fields[] = {{.Type = kByteField, .IndexID = 1}, {}};
+  context->OpenContainer(3, side, kContainerCreate);
+  EXPECT_EQ(Raised([&] { context->OpenContainer(3, side, kContainerRead); }),
+            "Container is allready assigned: 3");
+  EXPECT_EQ(Raised([&] { context->OpenContainer(0, side, kContainerRead); }),
+            "use OpenTempContainer to open temporary container");
+  context->GetObject<BitID>(2, 3);
+  context->GetBase("", 1, 1, fields, 1);
+  context->SaveContext();
+  context->GetBase("", 1, 1, fields, 1)->GetIndex<TBitIndexV01>(1, 3);  // stored though unused
+  EXPECT_EQ(Raised([&] { Reopen(); }), "Container is not open: 3");
+
+  const auto table = MakeRef<TContainerTable>();
+  const auto side_container = OpenContainerFile(3, table, side, kContainerWrite);
+  context =
+      OpenContextIn<EmptyContext>(OpenContainerFile(1, table, dir.File("main"), kContainerWrite));
+  const Ref<TAbstractBaseV01> base = context->GetBase("", 1, 1, fields, 1);
+  EXPECT_EQ(Raised([&] { base->GetIndex<TBitIndexV01>(1, 1); }), "Invalid container 1, but not 3");
+  base->GetIndex<TBitIndCtV01>(130, 1);
+  EXPECT_EQ(Raised([&] { base->GetIndex<TBitIndexV01>(130, 1); }),
+            "Countable index with id 130 have type TBitIndCtV01 but not TBitIndexV01");
+}
+
+}  // namespace
+}  // namespace rkdb
