@@ -33,7 +33,7 @@ constexpr void MapEach(TCharMap& map, std::string_view from, std::string_view to
   for (size_t i = 0; i < from.size(); ++i) map[static_cast<uint8_t>(from[i])] = to.at(i);
 }
 
-// `alphabet` is the 32 capitals and the 32 small letters, and `own_signs` is `kOwnSigns`.
+// Takes the other code page's bytes for the 32 capitals and 32 small letters, and for `kOwnSigns`.
 constexpr TCharMap ConversionTable(std::string_view alphabet, std::string_view own_signs) {
   TCharMap table = IdentityMap();
   std::fill(table.begin() + kFirstNonAscii, table.begin() + kFirstCyrCapital, '?');
@@ -116,6 +116,7 @@ constexpr TCharMap Cp1251ToCp866 = ConversionTable(
     "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF",
     "\xF0\xF1\x3F\x3F\xFF\xF6\xF7\xFD\x3F\xF2\x3F\xF4\xF8\x3F\xFA\xFC\xF3\xF5");
 
+// The letter Yo, first of the signs, has its bytes of code page 866 here.
 constexpr TCharMap Cp1251ToMacCyr = ConversionTable(
     "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
     "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F"

@@ -25,10 +25,7 @@ class EngineFixture : public testing::Test {
  protected:
   static constexpr uint8_t kContainerNo = 3;
 
-  EngineFixture() {
-    temp_packets_before_ = TempContainer()->Storage()->GetPacketCount();
-    StartNewFile();
-  }
+  EngineFixture() { StartNewFile(); }
 
   ~EngineFixture() override {
     EXPECT_EQ(TempContainer()->Storage()->GetPacketCount(), temp_packets_before_);
@@ -86,7 +83,7 @@ class EngineFixture : public testing::Test {
 
   std::mt19937 random_{7};
   int file_number_ = 0;
-  int32_t temp_packets_before_;
+  const int32_t temp_packets_before_ = TempContainer()->Storage()->GetPacketCount();
 };
 
 }  // namespace rkdb

@@ -12,17 +12,14 @@
 namespace rkdb {
 namespace {
 
-struct StartPacket {
-  static constexpr size_t kSets = 0;
-  static constexpr size_t kLockHeader = 4;
-
-  std::array<std::byte, 8> bytes{};
-};
+constexpr size_t kSetsOffset = 0;
+constexpr size_t kLockHeaderOffset = 4;
+using StartPacket = std::array<std::byte, 8>;
 
 StartPacket MakeStartPacket(int32_t sets_id, int32_t lock_header) {
   StartPacket packet;
-  StoreLE<int32_t>(packet.bytes, StartPacket::kSets, sets_id);
-  StoreLE<int32_t>(packet.bytes, StartPacket::kLockHeader, lock_header);
+  StoreLE<int32_t>(packet, kSetsOffset, sets_id);
+  StoreLE<int32_t>(packet, kLockHeaderOffset, lock_header);
   return packet;
 }
 
@@ -71,6 +68,7 @@ void TBitIndexV01::ApplyCodes(int32_t rec, RkIntArray codes, const RkIntArray& h
     const int32_t key = KeyOf(codes[i]);
     int32_t actions = 0;
     for (; i < codes.size() && KeyOf(codes[i]) == key; ++i) actions |= ActionOf(codes[i]);
+    // The record stays in the set of every value that it still holds.
     const bool held = std::ranges::find(held_keys, SetKey(key), SetKey) != held_keys.end();
     if (actions == kAddition || !held) SetBit(key, rec, held);
   }
@@ -97,19 +95,19 @@ void TBitIndexV01::AddCodeToBulk(int32_t code, int32_t rec) {
 
 int32_t TBitIndexV01::StoreTo(TAbstractPacketContainer& target) {
   const int32_t lock_header = StoreLockHeaderTo(target);
-  return target.Storage()->AddPacket(MakeStartPacket(Sets().StoreTo(target), lock_header).bytes);
+  return target.Storage()->AddPacket(MakeStartPacket(Sets().StoreTo(target), lock_header));
 }
 
 void TBitIndexV01::DoLoad(int32_t id) {
   StartPacket packet;
-  ReadStartPacket(id, packet.bytes);
-  OpenSets<TBitStorageLinear>(LoadLE<int32_t>(packet.bytes, StartPacket::kSets));
-  LoadLockHeader(LoadLE<int32_t>(packet.bytes, StartPacket::kLockHeader));
+  ReadStartPacket(id, packet);
+  OpenSets<TBitStorageLinear>(LoadLE<int32_t>(packet, kSetsOffset));
+  LoadLockHeader(LoadLE<int32_t>(packet, kLockHeaderOffset));
 }
 
 void TBitIndexV01::DoSave(int32_t& id) {
   const int32_t lock_header = SaveLockHeader();
-  Storage()->UpdatePacket(id, MakeStartPacket(Sets().Save(), lock_header).bytes);
+  Storage()->UpdatePacket(id, MakeStartPacket(Sets().Save(), lock_header));
 }
 
 void TBitIndCtV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) {

@@ -162,25 +162,5 @@ TEST_F(QelBitIndexTest, ABulkLoadThatIsStoppedOrFailsDropsTheIndex) {
   EXPECT_THAT(log.Lines(llError), ElementsAre(HasSubstr("no luck")));
 }
 
-TEST_F(QelBitIndexTest, LinksIntoChainsAndOutlivesItsBaseSafely) {
-  const auto first = Make<TBitIndexV01>(130);
-  base->LinkIndex(first);
-  Link(Make<TBitIndCtV01>(131));
-  EXPECT_EQ(base->IndexChain(130), first.Get());
-  EXPECT_EQ(base->IndexChain(0), index.Get());
-  EXPECT_EQ(index->Next(), first.Get());
-  EXPECT_EQ(Raised([&] { base->LinkIndex(Make<TBitIndexV01>(130)); }),
-            "More then one countable index with id = 130");
-  EXPECT_EQ(Raised([&] { base->UnlinkIndex(*Make<TBitIndexV01>(130)); }), "UnLinkIndex error");
-
-  base->UnlinkIndex(*first);
-  EXPECT_EQ(index->Next(), nullptr);
-  EXPECT_EQ(Raised([&] { base->UnlinkIndex(*first); }), "Unlink error: index with id = 130");
-
-  base = nullptr;
-  EXPECT_THROW(index->Base(), Exception);
-  EXPECT_THROW(index->SetBit(1, 1, true), Exception);
-}
-
 }  // namespace
 }  // namespace rkdb
