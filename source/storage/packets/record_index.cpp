@@ -18,10 +18,11 @@ void RecordIndex::Build(RecordPage page) {
   slot_end_ = 0;
   taken_.fill(0);
   page.Prefetch();
-  while (!page.EndsAt(used_)) {
-    const RkPacketRecord record = page.RecordAt(used_);
+  for (int32_t offset = 0; !page.EndsAt(offset);) {
+    const RkPacketRecord record = page.RecordAt(offset);
     if (Has(record.slot)) RaiseDamagedRecordPage();
     Enter(record);
+    offset = record.end();
   }
 }
 
@@ -57,7 +58,7 @@ void RecordIndex::Remove(RecordPage page, int32_t slot) {
   used_ -= length;
 }
 
-void RecordIndex::Enter(const RkPacketRecord& record) {
+inline void RecordIndex::Enter(const RkPacketRecord& record) {
   taken_[record.slot / kWordBits] |= BitOf(record.slot);
   offsets_[record.slot] = static_cast<int16_t>(record.offset);
   slot_end_ = std::max(slot_end_, record.slot + 1);
