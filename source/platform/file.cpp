@@ -128,6 +128,8 @@ FileView::FileView(const File& file, int64_t offset, size_t size, bool writable)
   void* address = mmap(nullptr, size, protection, MAP_SHARED, file.descriptor_, offset);
   if (address == MAP_FAILED) RaiseOSError(errno);
   bytes_ = {static_cast<std::byte*>(address), size};
+  // Where the system takes this advice, a growing file costs one fault a view, not one a page.
+  if (writable) madvise(address, size, MADV_HUGEPAGE);
 }
 
 FileView::~FileView() {

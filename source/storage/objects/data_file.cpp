@@ -18,6 +18,16 @@ constexpr int32_t kMaxFileSize = std::numeric_limits<int32_t>::max();
 
 void CheckNotNegative(int32_t value) { CheckRange(value, 0, kMaxFileSize); }
 
+void CheckTransfer(int32_t position, const void* buffer, int32_t count) {
+  CheckNotNegative(position);
+  CheckNotNegative(count);
+  RaiseIf(!buffer && count != 0, "RkPersistDataFile: the buffer is null");
+}
+
+ByteSpan BytesOfTable(std::vector<int32_t>& table) {
+  return std::as_writable_bytes(std::span(table));
+}
+
 }  // namespace
 
 int32_t RkPersistDataFile::HowLongs() {
@@ -39,14 +49,12 @@ int32_t RkPersistDataFile::GetLong(int32_t index) {
 }
 
 void RkPersistDataFile::Write(int32_t position, const void* buffer, int32_t count) {
-  CheckNotNegative(position);
-  CheckNotNegative(count);
+  CheckTransfer(position, buffer, count);
   WriteBytes(position, {static_cast<const std::byte*>(buffer), static_cast<size_t>(count)});
 }
 
 void RkPersistDataFile::Read(int32_t position, void* buffer, int32_t count) {
-  CheckNotNegative(position);
-  CheckNotNegative(count);
+  CheckTransfer(position, buffer, count);
   ReadBytes(position, {static_cast<std::byte*>(buffer), static_cast<size_t>(count)});
 }
 
@@ -56,7 +64,7 @@ void RkPersistDataFile::Truncate(int32_t new_size) {
   MarkModified();
   RaiseIf(new_size > file_size_, "Unsupported: truncate size > file_size");
   while (blocks_.size() > BlockCountFor(new_size)) {
-    if (blocks_.back() != 0) Storage()->UpdatePacket(blocks_.back(), {});
+    if (blocks_.back() != 0) Storage()->DeletePacket(blocks_.back());
     blocks_.pop_back();
     file_size_ = static_cast<int32_t>(blocks_.size() * block_size_);
   }
@@ -174,7 +182,7 @@ size_t RkPersistDataFile::BlockCountFor(int64_t size) const {
 }
 
 bool RkPersistDataFile::HasNestedTable() const {
-  return blocks_.size() >= block_size_ / kWordSize - 1;
+  return BlockCountFor(file_size_) >= block_size_ / kWordSize - 1;
 }
 
 void RkPersistDataFile::DoLoad(int32_t id) {
@@ -203,8 +211,14 @@ void RkPersistDataFile::OnPersistAction(RkPersistAction& action) {
 void RkPersistDataFile::LoadMembers(RkPersistAction& action) {
   action.PersistValue(file_size_);
   RaiseFmtIf(file_size_ < 0, "Invalid stored length: %d", file_size_);
-  blocks_.assign(BlockCountFor(file_size_), 0);
-  PersistTable(action, Storage(), blocks_, table_id_);
+  if (HasNestedTable()) {
+    int32_t table_id = 0;
+    action.PersistValue(table_id);
+    LoadNestedTable(table_id);
+  } else {
+    blocks_.assign(BlockCountFor(file_size_), 0);
+    action.PersistData(BytesOfTable(blocks_), false);
+  }
 }
 
 void RkPersistDataFile::SaveMembers(RkPersistAction& action) {
@@ -212,8 +226,7 @@ void RkPersistDataFile::SaveMembers(RkPersistAction& action) {
   if (!HasNestedTable()) EraseNestedTable();
   if (file_size_ == 0) return;
   if (trim_pending_ && IsModified()) TrimLastBlock();
-  action.PersistValue(file_size_);
-  PersistTable(action, Storage(), blocks_, table_id_);
+  StoreTable(action, Storage(), blocks_, table_file_);
 }
 
 void RkPersistDataFile::CopyMembers(RkPersistAction& action) {
@@ -223,28 +236,34 @@ void RkPersistDataFile::CopyMembers(RkPersistAction& action) {
   for (int32_t& id : table) {
     if (id != 0) id = target->AddPacket(AsBytes(RkReadPacketString(*Storage(), id)));
   }
-  int32_t table_id = 0;
-  action.PersistValue(file_size_);
-  PersistTable(action, target, table, table_id);
+  Ref<RkPersistDataFile> table_file;
+  StoreTable(action, target, table, table_file);
 }
 
-void RkPersistDataFile::PersistTable(RkPersistAction& action, const Ref<IRkPacketStorage>& storage,
-                                     std::vector<int32_t>& table, int32_t& table_id) {
-  const ByteSpan bytes = std::as_writable_bytes(std::span(table));
-  if (!HasNestedTable()) return action.PersistData(bytes, false);
-  if (action.Kind() == paLoad) {
-    action.PersistValue(table_id);
-    MakeRef<RkPersistDataFile>(storage, table_id)->ReadBytes(0, bytes);
-  } else {
-    const auto table_file = MakeRef<RkPersistDataFile>(storage, table_id);
-    table_file->WriteBytes(0, bytes);
-    table_id = table_file->Save();
-    action.PersistValue(table_id);
-  }
+void RkPersistDataFile::LoadNestedTable(int32_t id) {
+  // The table gets its memory only once the file that holds it has proved sound.
+  table_file_ = MakeRef<RkPersistDataFile>(Storage(), id);
+  const size_t count = BlockCountFor(file_size_);
+  const size_t stored_count = table_file_->Size() / kWordSize;
+  RaiseIf(stored_count < count || stored_count > BlockCountFor(kMaxFileSize),
+          "RkPersistDataFile: damaged block table");
+  blocks_.assign(count, 0);
+  table_file_->ReadBytes(0, BytesOfTable(blocks_));
+}
+
+void RkPersistDataFile::StoreTable(RkPersistAction& action, const Ref<IRkPacketStorage>& storage,
+                                   std::vector<int32_t>& table,
+                                   Ref<RkPersistDataFile>& table_file) {
+  action.PersistValue(file_size_);
+  if (!HasNestedTable()) return action.PersistData(BytesOfTable(table), false);
+  if (!table_file) table_file = MakeRef<RkPersistDataFile>(storage, kCreateNew);
+  table_file->WriteBytes(0, BytesOfTable(table));
+  int32_t table_id = table_file->Save();
+  action.PersistValue(table_id);
 }
 
 void RkPersistDataFile::EraseNestedTable() {
-  if (table_id_ != 0) MakeRef<RkPersistDataFile>(Storage(), std::exchange(table_id_, 0))->Erase();
+  if (table_file_) std::exchange(table_file_, nullptr)->Erase();
 }
 
 Ref<RkPersistDataFile> RkAllocTemporaryDataFile() {

@@ -59,15 +59,19 @@ class RkPersistDataFile final : public RkPersistObjectByAction, public IRkDataFi
   void LoadMembers(RkPersistAction& action);
   void SaveMembers(RkPersistAction& action);
   void CopyMembers(RkPersistAction& action);
-  void PersistTable(RkPersistAction& action, const Ref<IRkPacketStorage>& storage,
-                    std::vector<int32_t>& table, int32_t& table_id);
+  void LoadNestedTable(int32_t id);
+  void StoreTable(RkPersistAction& action, const Ref<IRkPacketStorage>& storage,
+                  std::vector<int32_t>& table, Ref<RkPersistDataFile>& table_file);
   void EraseNestedTable();
 
   size_t block_size_ = 0;
   int32_t file_size_ = 0;
   std::vector<int32_t> blocks_;
   bool trim_pending_ = false;  // the last block's packet may be longer than the file needs
-  int32_t table_id_ = 0;
+
+  // The second file, if any. It stays open: after a save that failed, its start packet may no
+  // longer say where its blocks are.
+  Ref<RkPersistDataFile> table_file_;
 };
 
 // A new, empty file in the temporary storage. Dropped unsaved, it leaves nothing behind.

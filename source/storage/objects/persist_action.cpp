@@ -98,7 +98,13 @@ void RkPersistObjectByAction::DoSave(int32_t& id) {
 
 void RkPersistObjectByAction::DoDelete(int32_t id) {
   RkPersistAction_Std action(*this, paDelete, id);
-  OnPersistAction(action);
+  try {
+    OnPersistAction(action);
+  } catch (...) {
+    // The object lives on, but its start packet is gone and the ID free for another.
+    ForgetID();
+    throw;
+  }
 }
 
 void RkPersistObjectByAction::DoRelease() {

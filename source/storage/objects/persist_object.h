@@ -80,6 +80,8 @@ class RkPersistObject : public RkObject {
   // Removes all that the object has stored and forgets its ID, but leaves it usable.
   void Delete();
 
+  void ForgetID() { id_ = 0; }
+
   // From now on the children, and all below them, refuse changes. Destruction does this too.
   void OrphanChildren();
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/log.h"
 #include "storage/pages/signed_header.h"
 
 namespace rkdb {
@@ -32,6 +33,16 @@ void RkPacketStorageSafe::AfterConstruction() {
     // Its release would otherwise commit, and trim, a file that could not be opened.
     transactions_.Abandon();
     throw;
+  }
+}
+
+void RkPacketStorageSafe::BeforeDestruction() noexcept {
+  try {
+    Commit();
+  } catch (...) {
+    LogCurrentException("Committing a container");
+    // Its release would otherwise try again, with a start page that may not have been written.
+    Abandon();
   }
 }
 

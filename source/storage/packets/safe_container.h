@@ -29,6 +29,7 @@ class RkPacketStorageSafe final : public RkPacketStorageCont_01 {
  private:
   std::string_view GetSignature() const override { return kSignature; }
   void AfterConstruction() override;
+  void BeforeDestruction() noexcept override;
 
   RkTransactedPageStorage& transactions_;
 };
