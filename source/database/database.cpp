@@ -99,8 +99,7 @@ void RkPersistDatabase::Flush() {
   Storage()->Commit();  // also with nothing to save: an earlier commit may have failed
 }
 
-// A listener may ask for a flush when a row is stored but not yet indexed, which no commit may
-// show.
+// No commit may show a row that is stored but not yet indexed, as it is inside some listeners.
 bool RkPersistDatabase::PostponeFlush() {
   const auto busy = std::ranges::find_if(tables_, &RkPersistTable::HasUntoldIndexes);
   if (busy == tables_.end()) return false;

@@ -1,3 +1,5 @@
+// How a text becomes a tree of XML elements.
+
 #include <algorithm>
 #include <utility>
 
@@ -131,6 +133,7 @@ class XmlReader {
     }
     if (!Take("<?")) return false;
     ReadName();
+    Require(SkipWhiteSpace() || rest_.starts_with("?>"));
     ReadUntil("?>");
     return true;
   }

@@ -24,6 +24,14 @@ using testing::StartsWith;
 // A new, safe database in memory.
 class StoredDatabaseTest : public testing::Test {
  protected:
+  StoredDatabaseTest() { Create(); }
+
+  void Create() {
+    pages = MakeRef<FailingPageStorage>();
+    storage = RkCreatePacketStorage(pages, true, "");
+    db = LoadDatabase(storage, DatabaseModel::Provider());
+  }
+
   void Reopen() {
     db = nullptr;
     storage = nullptr;
@@ -35,9 +43,9 @@ class StoredDatabaseTest : public testing::Test {
     return RkReadPacketString(*storage, storage->GetRoot(slot));
   }
 
-  Ref<FailingPageStorage> pages = MakeRef<FailingPageStorage>();
-  Ref<IRkPacketStorage> storage = RkCreatePacketStorage(pages, true, "");
-  Ref<IRkDBDatabase> db = LoadDatabase(storage, DatabaseModel::Provider());
+  Ref<FailingPageStorage> pages;
+  Ref<IRkPacketStorage> storage;
+  Ref<IRkDBDatabase> db;
 };
 
 TEST_F(StoredDatabaseTest, TheCataloguesHaveTheirStoredForm) {
@@ -90,28 +98,28 @@ TEST_F(StoredDatabaseTest, WhatAStartPacketCannotHoldIsRefusedAtOnce) {
 }
 
 TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
-  DatabaseModel::CreateSchema(*db);
-  DatabaseModel model(1);
   int repeated = 0;
   int given_up = 0;
   for (int64_t step = 0;; ++step) {
     SCOPED_TRACE(step);
+    Create();
+    DatabaseModel::CreateSchema(*db);
+    DatabaseModel model(1);
     db->Flush();
     const DatabaseModel flushed = model;
     for (int i = 0; i < 2; ++i) model.ChangeAtRandom(db.Get());
+
     pages->FailAt(step);
     const std::string failure = Raised([&] { db->Flush(); });
-    if (!pages->Heal() && repeated != 0) break;
-    if (Raised([&] { db->Flush(); }).starts_with("Cannot commit")) {
-      ++given_up;
-      model = flushed;
-    } else if (failure == FailingPageStorage::kMessage) {
-      ++repeated;
-      storage->Abandon();  // so that only the second flush can have committed
-    }
+    if (!pages->Heal()) break;
+    ASSERT_EQ(failure, FailingPageStorage::kMessage);
+    const bool gave_up = Raised([&] { db->Flush(); }).starts_with("Cannot commit");
+    if (!gave_up) storage->Abandon();  // so that the release cannot do the second flush's work
+    ++(gave_up ? given_up : repeated);
     Reopen();
-    ASSERT_EQ(model.DifferenceFrom(*db), "");
+    ASSERT_EQ((gave_up ? flushed : model).DifferenceFrom(*db), "");
   }
+  EXPECT_GT(repeated, 0);
   EXPECT_GT(given_up, 0);
 }
 

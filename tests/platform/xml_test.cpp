@@ -46,6 +46,7 @@ TEST(XmlTest, RefusesWhatIsNotWellFormed) {
                                 "<a b='&#99999999999;'/>",
                                 "<a b='\xFF'/>",
                                 "<a>]]></a>",
+                                "<?p=?><a/>",
                                 "<a><!-- -- --></a>",
                                 "<a><![CDATA[</a>",
                                 "<!DOCTYPE a [",
