@@ -1,5 +1,11 @@
 #include "platform/population_count.h"
 
+#include <cstddef>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace rkdb {
 namespace {
 
@@ -13,7 +19,14 @@ namespace {
 
 #if defined(__x86_64__)
 [[gnu::target("avx512f,avx512vpopcntdq")]] int32_t CountByVector(std::span<const uint64_t> words) {
-  return CountWords(words);
+  constexpr size_t kLanes = sizeof(__m512i) / sizeof(uint64_t);
+  __m512i counts = _mm512_setzero_si512();
+  for (; words.size() >= kLanes; words = words.subspan(kLanes)) {
+    counts += _mm512_popcnt_epi64(_mm512_loadu_si512(words.data()));
+  }
+  int64_t count = CountWords(words);
+  for (size_t lane = 0; lane < kLanes; ++lane) count += counts[lane];
+  return static_cast<int32_t>(count);
 }
 
 [[gnu::target("popcnt")]] int32_t CountByWord(std::span<const uint64_t> words) {

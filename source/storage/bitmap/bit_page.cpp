@@ -9,6 +9,7 @@ namespace rkdb {
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
+constexpr size_t kLineWords = 8;
 
 constexpr uint64_t CombineWords(uint64_t a, uint64_t b, RkBitOp op) {
   switch (op) {
@@ -28,11 +29,19 @@ constexpr uint64_t CombineWords(uint64_t a, uint64_t b, RkBitOp op) {
   return b;
 }
 
-// One loop for each operation, so that each becomes vector code.
+// One loop for each operation, over copied lines that cannot overlap `dest`: so it is vector code.
 template <RkBitOp kOp>
 void CombineAllWords(ByteView source, RkBitPage& dest) {
-  for (size_t i = 0; i < dest.Bits.size(); ++i) {
-    dest.Bits[i] = CombineWords(dest.Bits[i], LoadLE<uint64_t>(source, i * sizeof(uint64_t)), kOp);
+  for (size_t first = 0; first < dest.Bits.size(); first += kLineWords) {
+    std::array<uint64_t, kLineWords> line;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < kLineWords; ++i) {
+      line[i] = LoadLE<uint64_t>(source, (first + i) * sizeof(uint64_t));
+    }
+#pragma GCC unroll 8
+    for (size_t i = 0; i < kLineWords; ++i) {
+      dest.Bits[first + i] = CombineWords(dest.Bits[first + i], line[i], kOp);
+    }
   }
 }
 

@@ -87,20 +87,27 @@ class Expander {
 
   bool Run() {
     while (in_ < tokens_.size()) {
-      ExpandCommonPairs();
+      if (tokens_.size() < kSparseBytes) {
+        ExpandCommonPairs<true>();
+      } else {
+        ExpandCommonPairs<false>();
+      }
       if (!ExpandToken()) return false;
     }
     return out_ == kPageBytes;
   }
 
  private:
-  // No literal with a one-byte token is longer.
-  static constexpr size_t kStride = 32;
+  // In a page that is stored shorter than this, many runs of zeros have a two-byte token.
+  static constexpr size_t kSparseBytes = 1000;
+  static constexpr size_t kStride = 16;
   static constexpr size_t kPairTokenBytes = 3;
+  static constexpr size_t kLengthsBelowStride = (kStride - 1) << kKindBits;
 
   // Nearly all of an index's page is zeros, then a short literal, and so on in turn, at lengths
   // that cannot be predicted. So no branch here depends on a length: a literal is copied as a whole
-  // stride, and the excess zeroed again. Stops ahead of any other token and short of both ends.
+  // stride, and the excess zeroed again. Stops ahead of any other pair and short of both ends.
+  template <bool kLongRuns>
   void ExpandCommonPairs() {
     const std::byte* const tokens = tokens_.data();
     std::byte* const page = page_.data();
@@ -109,13 +116,13 @@ class Expander {
     for (const size_t size = tokens_.size(); in + kPairTokenBytes + kStride < size;) {
       const size_t first = std::to_integer<size_t>(tokens[in]);
       const size_t second = std::to_integer<size_t>(tokens[in + 1]);
-      const size_t is_long = first >> kDigitBits;
-      const size_t zeros = (first & (kLongToken - 1)) | (second << kDigitBits & -is_long);
+      const size_t is_long = kLongRuns ? first >> kDigitBits : 0;
+      const size_t zeros = first + (((second << kDigitBits) - kLongToken) & -is_long);
       const size_t third = std::to_integer<size_t>(tokens[in + 2]);
       const size_t literal = second ^ ((second ^ third) & -is_long);
       const size_t start = out + (zeros >> kKindBits);
-      if ((first & kKindMask) != kZeros || (literal & (kLongToken | kKindMask)) != kLiteral ||
-          start + 2 * kStride > kPageBytes) {
+      if ((first & (kLongRuns ? kKindMask : kKindMask | kLongToken)) != kZeros ||
+          (literal & ~kLengthsBelowStride) != kLiteral || start + 2 * kStride > kPageBytes) {
         break;
       }
       in += 2 + is_long;
