@@ -17,8 +17,8 @@ void RkPersistBitStorage::OnPersistAction(RkPersistAction& action) {
     CloseAll();
     directory_.WriteSparse();
   } else if (action.Kind() == paDelete) {
-    directory_.ForEachID(
-        [this](int32_t id) { MakeRef<RkPersistBitArray>(Storage(), id)->Erase(); });
+    pending_.Clear();
+    directory_.EraseArrays();
   }
   directory_.Persist(action);
 }
@@ -87,8 +87,6 @@ void RkPersistBitStorage::DoDelete(int32_t id) {
   CheckNotLocked();
   CloseAll();
   RunAtomically(*Storage(), [&] { RkPersistObjectByAction::DoDelete(id); });
-  pending_.Clear();
-  directory_.Clear();
 }
 
 void RkPersistBitStorage::DoRelease() {

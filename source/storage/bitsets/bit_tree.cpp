@@ -144,11 +144,9 @@ int32_t RkBitTreeCount(RkBitTopNode& tree) {
 
 RkBitSlot* RkLocateBitPage(RkBitTopNode& tree, int32_t bit, bool create) {
   const int32_t page_number = PageOfBit(bit);
-  if (const RkBitPageEntry* entry = FindPageEntry(tree, page_number); entry && entry->Slot) {
-    return entry->Slot.get();
-  } else if (!create && (!entry || entry->ID == kEmptyBitsID)) {
-    return nullptr;
-  }
+  const RkBitPageEntry* entry = FindPageEntry(tree, page_number);
+  if (entry && entry->Slot) return entry->Slot.get();
+  if (!create && (!entry || entry->ID == kEmptyBitsID)) return nullptr;
   return &LoadedSlot(MakeMidNode(tree, page_number / kMaxMidEntries), page_number % kMaxMidEntries);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
@@ -73,18 +74,13 @@ void KeyDirectory::Enter(int32_t key) {
   if (sparse_list_.size() % kEntriesBetweenMoves == 0) MoveToDense();
 }
 
-void KeyDirectory::ForEachID(const std::function<void(int32_t id)>& visit) {
-  ForEachWord(*dense_, [&visit](int32_t /*key*/, int32_t id) {
-    if (id != 0) visit(id);
-  });
-  for (const RkBitStorageEntry& entry : sparse_list_) {
-    if (entry.ID != 0) visit(entry.ID);
-  }
-}
-
-void KeyDirectory::Clear() {
-  dense_count_ = 0;
-  sparse_list_.clear();
+void KeyDirectory::EraseArrays() {
+  const auto erase = [this](int32_t /*key*/, int32_t id) {
+    if (id != 0) MakeRef<RkPersistBitArray>(dense_->Storage(), id)->Erase();
+  };
+  const std::vector<RkBitStorageEntry> sparse_list = std::exchange(sparse_list_, {});
+  if (std::exchange(dense_count_, 0) != 0) ForEachWord(*dense_, erase);
+  for (const RkBitStorageEntry& entry : sparse_list) erase(entry.Key, entry.ID);
 }
 
 void KeyDirectory::WriteSparse() {

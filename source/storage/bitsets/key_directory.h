@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "storage/objects/data_file.h"
@@ -26,11 +25,8 @@ class KeyDirectory {
   // Counts the key as in use, whether or not it has an array yet.
   void Enter(int32_t key);
 
-  // Visits every ID other than 0.
-  void ForEachID(const std::function<void(int32_t id)>& visit);
-
-  // Forgets every key, once the files have been erased.
-  void Clear();
+  // Erases the array of every key. The keys are forgotten first, so that none is erased twice.
+  void EraseArrays();
 
   // Brings the file of the sorted list up to date; due before a changed directory is stored.
   void WriteSparse();

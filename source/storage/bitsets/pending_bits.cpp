@@ -13,7 +13,7 @@ namespace {
 
 // A buffer may grow until it holds as much as is still free of the allowance. So one alone gets
 // half, n busy ones get 1/(n + 1) each, and a latecomer always finds some left.
-constexpr size_t kAllowanceBytes = 24 << 20;
+constexpr size_t kAllowanceBytes = 16 << 20;
 constexpr size_t kLeastBufferBytes = 32 << 10;
 
 constexpr size_t kLeastTableSize = 16;

@@ -74,22 +74,10 @@ void RkPersistDataFile::Truncate(int32_t new_size) {
 }
 
 void RkPersistDataFile::LookUpLongs(std::span<int32_t> indexes) {
-  for (auto index = indexes.begin(); index != indexes.end();) {
-    const auto pending = index;
-    if (const size_t block = int64_t{*index} * kWordSize / block_size_;
-        block < blocks_.size() && blocks_[block] != 0) {
-      const PacketReader packet(*Storage(), blocks_[block]);
-      const size_t start = block * block_size_;
-      const size_t words =
-          std::min({packet.bytes().size(), block_size_, file_size_ - start}) / kWordSize;
-      for (size_t word; index != indexes.end() && (word = *index - start / kWordSize) < words;
-           ++index) {
-        *index = LoadLE<int32_t>(packet.bytes(), word * kWordSize);
-      }
-    }
-    if (index != pending) continue;
-    *index = GetLong(*index);  // not, or not wholly, in a packet
-    ++index;
+  while (!indexes.empty()) {
+    const size_t done = LookUpInOnePacket(indexes);
+    if (done == 0) indexes[0] = GetLong(indexes[0]);
+    indexes = indexes.subspan(std::max<size_t>(done, 1));
   }
 }
 
@@ -159,6 +147,23 @@ void RkPersistDataFile::ReadFromBlock(int32_t block_id, size_t offset, ByteSpan 
     buffer = buffer.subspan(count);
   }
   FillBytes(buffer, 0);
+}
+
+// Looks up indexes from the front while their words lie wholly in one packet; returns how many.
+size_t RkPersistDataFile::LookUpInOnePacket(std::span<int32_t> indexes) {
+  const size_t block = static_cast<size_t>(indexes[0]) * kWordSize / block_size_;
+  if (block >= blocks_.size() || blocks_[block] == 0) return 0;
+  const PacketReader packet(*Storage(), blocks_[block]);
+  const size_t start = block * block_size_;
+  const size_t words =
+      std::min({packet.bytes().size(), block_size_, file_size_ - start}) / kWordSize;
+  size_t done = 0;
+  for (; done < indexes.size(); ++done) {
+    const size_t word = static_cast<size_t>(indexes[done]) - start / kWordSize;
+    if (word >= words) break;
+    indexes[done] = LoadLE<int32_t>(packet.bytes(), word * kWordSize);
+  }
+  return done;
 }
 
 // Bytes that were cut off must not come back when the file grows over them.

@@ -51,6 +51,7 @@ class RkPersistDataFile final : public RkPersistObjectByAction, public IRkDataFi
   void ReadBytes(int64_t position, ByteSpan buffer);
   void WriteToBlock(int32_t& block_id, size_t offset, ByteView data);
   void ReadFromBlock(int32_t block_id, size_t offset, ByteSpan buffer);
+  size_t LookUpInOnePacket(std::span<int32_t> indexes);
   void ZeroTail(size_t offset);
   void TrimLastBlock();
 
