@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
@@ -12,12 +11,12 @@
 #include "storage/bitsets/bit_storage.h"
 #include "storage/bitsets/persist_bit_array.h"
 #include "storage/global_lock.h"
+#include "storage/objects/id_table.h"
 
 namespace rkdb {
 namespace {
 
 constexpr int32_t kOverflowFlag = std::numeric_limits<int32_t>::min();
-constexpr int32_t kLocatorSize = sizeof(int32_t);
 constexpr size_t kMaxRowSize = std::numeric_limits<int32_t>::max();
 
 }  // namespace
@@ -40,19 +39,6 @@ int32_t RkPersistRecStorage::DirectoryLength() {
   const int32_t length = directory_->HowLongs();
   CheckRange(length, 0, kMaxRowId);
   return length;
-}
-
-// Calls `visit` with the id and the locator of each stored row.
-template <class Visit>
-void RkPersistRecStorage::ForEachRow(Visit&& visit) {
-  std::vector<int32_t> locators(kPageSize / kLocatorSize);
-  for (int32_t row_id = 0, length = DirectoryLength(); row_id < length;) {
-    directory_->Read(row_id * kLocatorSize, locators.data(), kPageSize);
-    for (const int32_t locator : locators) {
-      ++row_id;
-      if (locator != 0) visit(row_id, locator);
-    }
-  }
 }
 
 bool RkPersistRecStorage::ReadRecord(int32_t row_id, RkDBBinaryRec& rec) {
@@ -182,26 +168,18 @@ std::string RkPersistRecStorage::ReadOverflow(int32_t locator) {
 
 void RkPersistRecStorage::OnPersistAction(RkPersistAction& action) {
   if (action.Kind() == paDelete) {
-    ForEachRow([this](int32_t row_id, int32_t /*locator*/) { DeleteRecord(row_id); });
+    ForEachID(*directory_, [this](int32_t index, int32_t /*locator*/) { DeleteRecord(index + 1); });
   }
   action.PersistValue(change_count_);
   action.PersistValue(change_key_);
   const int32_t directory_id = action.PersistChild(directory_);
   action.PersistChild(free_rows_);
   action.PersistChild(change_sets_);
-  if (action.Kind() == paCopyTo) CopyRows(action.TargetStorage(), directory_id);
-}
-
-// The directory in `target` is a plain copy so far: its locators still point into this container.
-void RkPersistRecStorage::CopyRows(const Ref<IRkPacketStorage>& target, int32_t directory_id) {
-  const auto copy = MakeRef<RkPersistDataFile>(target, directory_id);
-  ForEachRow([&](int32_t row_id, int32_t locator) {
-    if (copy->GetLong(row_id - 1) != locator) return DebugBreakSafe();
-    copy->SetLong(row_id - 1, CopyBytesTo(target, locator));
+  if (action.Kind() != paCopyTo) return;
+  const Ref<IRkPacketStorage> target = action.TargetStorage();
+  RelinkCopiedTable(*directory_, target, directory_id, [&](int32_t /*index*/, int32_t locator) {
+    return CopyBytesTo(target, locator);
   });
-  RaiseIf(copy->Save() != directory_id,
-          "RkPersistBitStorage.OnPersistAction(paCopyTo) internal error: DataFile StartPacket "
-          "changed");
 }
 
 }  // namespace rkdb

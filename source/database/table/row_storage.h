@@ -77,8 +77,6 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
 
   int32_t Locator(int32_t row_id);
   int32_t DirectoryLength();
-  template <class Visit>
-  void ForEachRow(Visit&& visit);
 
   int32_t LowestFreeId();
   void EnterRow(int32_t row_id, int32_t locator);
@@ -90,7 +88,6 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   int32_t CopyBytesTo(const Ref<IRkPacketStorage>& target, int32_t locator);
   Ref<RkPersistDataFile> OpenOverflow(int32_t locator);
   std::string ReadOverflow(int32_t locator);
-  void CopyRows(const Ref<IRkPacketStorage>& target, int32_t directory_id);
 
   Ref<RkPersistDataFile> directory_;
   Ref<RkPersistBitArray> free_rows_;

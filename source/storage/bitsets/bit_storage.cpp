@@ -90,6 +90,8 @@ void RkPersistBitStorage::DoDelete(int32_t id) {
 }
 
 void RkPersistBitStorage::DoRelease() {
+  // Arrays may have been saved under IDs that the stored directory has never heard of.
+  if (State() == osStored && IsModified()) Storage()->Abandon();
   CheckNotLocked();
   RkPersistObjectByAction::DoRelease();
 }

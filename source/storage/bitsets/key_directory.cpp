@@ -1,15 +1,14 @@
 #include "storage/bitsets/key_directory.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <string_view>
 #include <utility>
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
-#include "frame/log.h"
 #include "storage/bitsets/persist_bit_array.h"
+#include "storage/objects/id_table.h"
 
 namespace rkdb {
 namespace {
@@ -24,33 +23,6 @@ constexpr int32_t kEntriesBetweenMoves = 16;
 constexpr int32_t kCandidateStep = 5;
 
 constexpr std::string_view kBadKeyTable = "RkPersistBitStorage: invalid key table";
-
-// Calls `visit(index, word)` for every word. A damaged size allocates nothing.
-template <class Visit>
-void ForEachWord(RkPersistDataFile& file, Visit visit) {
-  std::array<int32_t, kPageSize / kWordSize> words;
-  const int32_t total = file.HowLongs();
-  for (int32_t first = 0; first < total; first += Count32(words)) {
-    const int32_t count = std::min(Count32(words), total - first);
-    file.Read(first * kWordSize, words.data(), count * kWordSize);
-    for (int32_t i = 0; i < count; ++i) visit(first + i, words[i]);
-  }
-}
-
-// The file `copy_id` of `target` is a copy of `source`, in which the last word of every `stride`
-// is the ID of an array. Copies those arrays and enters their new IDs.
-void CopyArrays(RkPersistDataFile& source, int32_t stride, const Ref<IRkPacketStorage>& target,
-                int32_t copy_id) {
-  const auto copy = MakeRef<RkPersistDataFile>(target, copy_id);
-  ForEachWord(source, [&](int32_t index, int32_t id) {
-    if (index % stride != stride - 1 || id == 0) return;
-    if (copy->GetLong(index) != id) return DebugBreakSafe();
-    copy->SetLong(index, MakeRef<RkPersistBitArray>(source.Storage(), id)->StoreInstanceTo(target));
-  });
-  RaiseIf(copy->Save() != copy_id,
-          "RkPersistBitStorage.OnPersistAction(paCopyTo) internal error: DataFile StartPacket "
-          "changed");
-}
 
 }  // namespace
 
@@ -79,7 +51,7 @@ void KeyDirectory::EraseArrays() {
     if (id != 0) MakeRef<RkPersistBitArray>(dense_->Storage(), id)->Erase();
   };
   const std::vector<RkBitStorageEntry> sparse_list = std::exchange(sparse_list_, {});
-  if (std::exchange(dense_count_, 0) != 0) ForEachWord(*dense_, erase);
+  if (std::exchange(dense_count_, 0) != 0) ForEachID(*dense_, erase);
   for (const RkBitStorageEntry& entry : sparse_list) erase(entry.Key, entry.ID);
 }
 
@@ -101,8 +73,7 @@ void KeyDirectory::Persist(RkPersistAction& action) {
     RaiseIf(dense_count_ != dense_->HowLongs(), kBadKeyTable);
     ReadSparse();
   } else if (action.Kind() == paCopyTo) {
-    CopyArrays(*dense_, 1, action.TargetStorage(), dense_id);
-    CopyArrays(*sparse_, kWordsPerPair, action.TargetStorage(), sparse_id);
+    CopyArrays(action.TargetStorage(), dense_id, sparse_id);
   }
 }
 
@@ -136,16 +107,25 @@ void KeyDirectory::MoveFrontToDense(int32_t count) {
   drop_moved();
 }
 
+// The list grows only as sound pairs arrive, so a damaged size allocates nothing.
 void KeyDirectory::ReadSparse() {
-  int32_t key = 0;
-  ForEachWord(*sparse_, [&](int32_t index, int32_t word) {
-    if (index % kWordsPerPair == 0) {
-      key = word;
-      return;
-    }
-    const int32_t least_key = sparse_list_.empty() ? dense_count_ : sparse_list_.back().Key + 1;
+  int32_t least_key = dense_count_;
+  for (int32_t pair = 0, pairs = sparse_->HowLongs() / kWordsPerPair; pair < pairs; ++pair) {
+    const int32_t key = sparse_->GetLong(pair * kWordsPerPair);
     RaiseIf(key < least_key || key > kBitStorageKeyMask, kBadKeyTable);
-    sparse_list_.push_back({key, word});
+    sparse_list_.push_back({key, sparse_->GetLong(pair * kWordsPerPair + 1)});
+    least_key = key + 1;
+  }
+}
+
+void KeyDirectory::CopyArrays(const Ref<IRkPacketStorage>& target, int32_t dense_id,
+                              int32_t sparse_id) {
+  const auto copy_array = [&](int32_t /*index*/, int32_t id) {
+    return MakeRef<RkPersistBitArray>(dense_->Storage(), id)->StoreInstanceTo(target);
+  };
+  RelinkCopiedTable(*dense_, target, dense_id, copy_array);
+  RelinkCopiedTable(*sparse_, target, sparse_id, [&](int32_t index, int32_t word) {
+    return index % kWordsPerPair == 0 ? word : copy_array(index, word);
   });
 }
 

@@ -39,6 +39,7 @@ class KeyDirectory {
   void MoveToDense();
   void MoveFrontToDense(int32_t count);
   void ReadSparse();
+  void CopyArrays(const Ref<IRkPacketStorage>& target, int32_t dense_id, int32_t sparse_id);
 
   Ref<RkPersistDataFile> dense_;
   Ref<RkPersistDataFile> sparse_;

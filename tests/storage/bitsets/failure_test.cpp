@@ -79,5 +79,16 @@ TEST_F(BitsFailureTest, AHalfMadeChangeIsNeverCommitted) {
   }
 }
 
+TEST_F(BitsFailureTest, NorIsABitStorageThatIsDroppedUnsaved) {
+  Create(true);
+  auto sets = MakeRef<RkPersistBitStorage>(storage, kCreateNew);
+  sets->Combine(1, TemporaryArray({1, 2}), boOr);
+  sets->Save();
+  storage->Commit();
+  sets->Combine(1, TemporaryArray({2}), boAnd);  // deletes the packet that the saved key names
+  sets = nullptr;
+  EXPECT_THROW(storage->Commit(), Exception);
+}
+
 }  // namespace
 }  // namespace rkdb
