@@ -5,7 +5,7 @@ NEED = scripts/install_packages.sh
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo test-asan format check-format clean
+.PHONY: all configure test demo bench test-asan check-install format check-format clean
 
 all: configure
 	cmake --build build
@@ -20,6 +20,17 @@ test: all
 demo: configure
 	cmake --build build --target rkdb_demo
 	cd build && examples/rkdb_demo
+
+# BENCH_ARGS is the scale and the number of rounds, by default "1 5".
+bench: configure
+	@$(NEED) libsqlite3-dev wamerican
+	cmake --preset release --log-level=WARNING -DRKDB_BUILD_BENCH=ON
+	cmake --build build --target rkdb_bench
+	cd build && bench/rkdb_bench $(BENCH_ARGS)
+
+check-install: all
+	@$(NEED) pkgconf
+	scripts/check_install.sh
 
 test-asan:
 	@$(NEED) clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
