@@ -59,9 +59,10 @@ struct SampleRow {
   }
 
   // What the countable indexes hold.
-  RkIntArray TagParities() const {
+  RkIntArray Parities() const {
     RkIntArray parities = tags;
-    for (int32_t& tag : parities) tag &= 1;
+    parities.push_back(region);
+    for (int32_t& number : parities) number &= 1;
     return parities;
   }
   RkIntArray TitleLength() const {
@@ -107,7 +108,7 @@ class SampleContext final : public TOneFileContextV01 {
     region_cache = Present(base->GetIndex<TIntCasheV01>(SampleRow::kRegion, no));
     title_words = Present(base->Creator().TextIndex(SampleRow::kTitle, no, /*keep_history=*/true,
                                                     charset.WordChars, &charset.FoldMap));
-    parity_sets = Countable<TBitIndCtV01>(128, &SampleRow::TagParities);
+    parity_sets = Countable<TBitIndCtV01>(128, &SampleRow::Parities);
     length_cache = Countable<TIntCasheV01>(129, &SampleRow::TitleLength);
     length_order = Countable<TUsualCntV01>(130, &SampleRow::TitleLength);
     weight_order = Countable<TUsualCntV01>(SampleRow::kWeight, &SampleRow::Weight);

@@ -155,7 +155,7 @@ void TAbstractBaseV01::SetDirectoryEntry(int32_t rec, int32_t packet_id) {
   if (directory_->IntCount() == 0) directory_->WriteInt(0, 0);
   directory_->WriteInt(rec, packet_id);
   if (rec > end) free_records_->Bits()->SetRange(end, rec - 1, true);
-  if (rec < end) free_records_->SetBit(rec, packet_id == 0);
+  free_records_->SetBit(rec, packet_id == 0);
 }
 
 }  // namespace rkdb

@@ -190,7 +190,7 @@ void TUsualCntV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_r
 
 ByteView TUsualCntV01::KeyReader(UsualEntry entry, KeyBuffer& buffer) {
   const ByteView stored = TUsualIndV01::KeyReader(entry, buffer);
-  if (!stored.empty() || !CountVal) return stored;
+  if (!stored.empty() || entry.Element() != 1 || !CountVal) return stored;
   FillBytes(buffer.Counted, 0);
   const bool has = Base().VisitRecord(entry.Element(), entry.Record(), buffer.Counted, CountVal);
   return has ? ByteView(buffer.Counted) : ByteView();

@@ -105,8 +105,12 @@ TEST_F(RecordBaseTest, CopiesAgreeWithTheModel) {
     SetState(lsActive);
     ExpectAgreement();
   }
-  MoveToCopy();  // with rank files
+  model.Store(*db, 70, {});
+  model.Delete(*db, 70);
   ExpectAgreement();
+  MoveToCopy();  // with rank files, and free numbers beyond the last record
+  ExpectAgreement();
+  for (int i = 0; i < 70; ++i) model.Append(*db);
   EXPECT_THAT(log.Lines(llInfo),
               testing::IsSupersetOf({"Sample: convert records", "Sample: convert memo and indexes",
                                      "Sample - done"}));
@@ -209,6 +213,29 @@ TEST_F(RecordBaseTest, KeepsToTheLimitsOfRecordsAndNumbers) {
   EXPECT_EQ(Raised([&] { texts->AppendRecord(AsWritableBytes(record)); }),
             "Texts: no free record number");
   EXPECT_EQ(FileAt(*texts, 0)->IntCount(), 0x1000000);
+}
+
+TEST_F(RecordBaseTest, IndexesSubFieldsUnlessTheyShareAnId) {
+  std::string record = FromHex("02 0506 0708 00");
+  const auto base_with = [&](uint8_t object_id, TObjFieldDescr last) {
+    TObjFieldDescr fields[] = {{.Type = kNestedField, .SubFieldCount = 2, .ArrayCount = 2},
+                               {.Type = kByteField, .IndexID = 1},
+                               {.Type = kByteField, .IndexID = 2},
+                               last,
+                               {}};
+    return db->GetBase("", object_id, 1, fields, Count32(record));
+  };
+  const Ref<TAbstractBaseV01> pairs = base_with(8, {.Type = kByteField});
+  const Ref<TBitIndexV01> seconds = pairs->GetIndex<TBitIndexV01>(2, 1);
+  pairs->StoreRecord(1, AsWritableBytes(record));
+  for (int32_t key = 5; key <= 8; ++key) EXPECT_EQ(seconds->GetBit(key, 1), key % 2 == 0);
+
+  const auto refusal = [&](TObjFieldDescr last) {
+    return Raised([&] { base_with(9, last)->StoreRecord(1, AsWritableBytes(record)); });
+  };
+  EXPECT_EQ(refusal({.Type = kByteField, .IndexID = 2}), "НЕ МОЖЕТ ТАКОГО БЫТЬ");
+  EXPECT_EQ(refusal({.Type = kShortStringField, .IndexID = 2, .ElemSize = 1}),
+            "Field type changed: old - 1, new - 6");
 }
 
 TEST_F(RecordBaseTest, ARebuildThatIsCutShortLeavesTheIndexesInvalid) {

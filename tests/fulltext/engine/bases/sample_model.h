@@ -75,7 +75,7 @@ class SampleModel {
       EXPECT_EQ(index->LockState(), lsActive) << index->ClassName();
     }
     ExpectSets(*db.tag_sets, Tags);
-    ExpectSets(*db.parity_sets, &SampleRow::TagParities);
+    ExpectSets(*db.parity_sets, &SampleRow::Parities);
     ExpectOrder(*db.tag_order, Tags);
     ExpectOrder(*db.length_order, &SampleRow::TitleLength);
     ExpectOrder(*db.weight_order, &SampleRow::Weight);
