@@ -5,7 +5,7 @@ NEED = scripts/install_packages.sh
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo bench test-asan check-install format check-format clean
+.PHONY: all configure test demo bench test-asan test-tsan check-install format check-format clean
 
 all: configure
 	cmake --build build
@@ -37,6 +37,15 @@ test-asan:
 	cmake --preset asan --log-level=WARNING
 	cmake --build build/asan
 	$(CTEST) build/asan
+
+# ThreadSanitizer cannot start under the wide address randomisation of some kernels.
+FIXED_ADDRESSES = $(shell setarch -R true 2>/dev/null && echo setarch -R)
+
+test-tsan:
+	@$(NEED) clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	cmake --preset tsan --log-level=WARNING
+	cmake --build build/tsan --target thread_tests
+	$(FIXED_ADDRESSES) $(CTEST) build/tsan/tests/host/threads
 
 format:
 	@$(NEED) clang-format

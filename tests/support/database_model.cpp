@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kValueCount = 6;  // of categories, tags, title lengths and manual sets
 constexpr int32_t kKeyCount = 12;
 constexpr int32_t kLongNoteLength = 9000;
+constexpr int32_t kBitPageBits = 1 << 15;
+constexpr int32_t kCachedBitPages = 150;
 constexpr std::array kWords{"sea", "Sea", "season", "seal", "deal", "island", "Land", "a", "2nd"};
 constexpr std::array kPatterns{"sea", "SEAL", "#Sea", "sea*", "*land", "*ea*", "?eal", "a", "no"};
 
@@ -57,6 +59,12 @@ bool HasWordLike(const std::vector<std::string>& words, std::string_view pattern
 }
 
 }  // namespace
+
+void EvictBitPages() {
+  Ref<IRkBitArray> bits;
+  RkAllocBitArray(bits);
+  for (int32_t page = 0; page < kCachedBitPages; ++page) bits->SetBit(page * kBitPageBits, true);
+}
 
 Ref<IRkDBClientCallbackProvider> DatabaseModel::Provider() {
   const auto provider = MakeRef<CallbackProvider>();
@@ -104,10 +112,7 @@ std::string DatabaseModel::Row::AsText() const {
          "' ) )";
 }
 
-// Mostly among the rows, and sometimes a little beyond them.
-int32_t DatabaseModel::DrawRowId() { return 1 + Draw(static_cast<int32_t>(rows_.size()) + 5); }
-
-DatabaseModel::Row DatabaseModel::DrawRow() {
+DatabaseModel::Row DatabaseModel::DrawRow(bool long_row) {
   Row row;
   row.category = Draw(kValueCount);
   row.key = KeyText(Draw(kKeyCount));
@@ -115,7 +120,7 @@ DatabaseModel::Row DatabaseModel::DrawRow() {
   for (std::string& word : row.title) word = kWords[Draw(kWords.size())];
   row.tags.resize(Draw(4));
   for (int32_t& tag : row.tags) tag = Draw(kValueCount);
-  row.note.assign(Draw(30) == 0 ? kLongNoteLength : Draw(200), 'n');
+  row.note.assign(long_row ? kLongNoteLength : Draw(200), 'n');
   return row;
 }
 
@@ -126,15 +131,46 @@ int32_t DatabaseModel::LowestFreeRowId() const {
 }
 
 void DatabaseModel::ChangeAtRandom(IRkDBDatabase* db) {
-  if (Draw(4) == 0) return ChangeHostData(db);
-  ChangeRow(db);
+  constexpr int32_t kRowKinds = Change::kDelete + 1;
+  int32_t kind = Draw(4) != 0 ? Draw(kRowKinds) : kRowKinds + Draw(4);
+  if (Draw(100) == 0) kind = Change::kClearManualSets;
+  // Mostly among the rows, and sometimes a little beyond them.
+  const int32_t id = 1 + Draw(static_cast<int32_t>(rows_.size()) + 5);
+  Make({.kind = static_cast<Change::Kind>(kind), .id = id, .long_row = Draw(30) == 0}, db);
 }
 
-void DatabaseModel::ChangeRow(IRkDBDatabase* db) {
-  enum { kInsert, kInsertByStatement, kUpdate, kUpdateByStatement, kDelete, kKinds };
-  const int32_t kind = Draw(kKinds);
-  const int32_t id = kind <= kInsertByStatement ? LowestFreeRowId() : DrawRowId();
-  const Row row = DrawRow();
+void DatabaseModel::Make(const Change& change, IRkDBDatabase* db) {
+  const int32_t number = Draw(1000) - 500;
+  switch (change.kind) {
+    case Change::kSetSortKey:
+      if (db) db->GetIndexes()->GetUsualIndex("Order")->GetDataFile()->SetLong(change.id, number);
+      sort_keys_[change.id] = number;
+      break;
+    case Change::kSetManualSet:
+      SetManualSet(change.id, db);
+      break;
+    case Change::kSetProperty:
+      if (db) db->SetProperty("p", std::to_string(number));
+      property_ = std::to_string(number);
+      break;
+    case Change::kSetUserValue:
+      if (db) db->SetUserValue(number);
+      user_value_ = number;
+      break;
+    case Change::kClearManualSets:
+      if (db) db->GetIndexes()->GetManualBitIndex("Sets")->Clear();
+      manual_sets_.clear();
+      break;
+    default:
+      ChangeRow(change, db);
+  }
+}
+
+void DatabaseModel::ChangeRow(const Change& change, IRkDBDatabase* db) {
+  using enum Change::Kind;
+  const Change::Kind kind = change.kind;
+  const int32_t id = kind <= kInsertByStatement ? LowestFreeRowId() : change.id;
+  const Row row = DrawRow(change.long_row);
   if (db) {
     const Ref<IRkDBTable> table = db->GetTableByName(kTableName);
     const Ref<IRkDBDocument> document = table->GetOrCreateDocument(id);
@@ -150,29 +186,18 @@ void DatabaseModel::ChangeRow(IRkDBDatabase* db) {
   if (kind != kDelete) rows_[id] = row;
 }
 
-void DatabaseModel::ChangeHostData(IRkDBDatabase* db) {
-  const int32_t id = DrawRowId();
-  const int32_t number = Draw(1000) - 500;
-  switch (Draw(4)) {
-    case 0:
-      if (db) db->GetIndexes()->GetUsualIndex("Order")->GetDataFile()->SetLong(id, number);
-      sort_keys_[id] = number;
-      break;
-    case 1:
-      if (db) {
-        db->GetIndexes()->GetManualBitIndex("Sets")->SetBits(
-            id % kValueCount, db->GetTableByName(kTableName)->GetExistingRows());
-      }
-      manual_sets_[id % kValueCount] = RowsWhere([](const Row&) { return true; });
-      break;
-    case 2:
-      if (db) db->SetProperty("p", std::to_string(number));
-      property_ = std::to_string(number);
-      break;
-    default:
-      if (db) db->SetUserValue(number);
-      user_value_ = number;
+// The set has the row ids and a few numbers on a second page, and has to be read back from the
+// temporary storage. The database's own changed pages are evicted with it.
+void DatabaseModel::SetManualSet(int32_t id, IRkDBDatabase* db) {
+  RowIds members = RowsWhere([](const Row&) { return true; });
+  for (int32_t i = 0; i < 3; ++i) members.push_back(kBitPageBits + id + i);
+  if (db) {
+    const Ref<IRkBitArray> bits = db->GetTableByName(kTableName)->GetExistingRows();
+    bits->SetRange(kBitPageBits + id, members.back(), true);
+    EvictBitPages();
+    db->GetIndexes()->GetManualBitIndex("Sets")->SetBits(id % kValueCount, bits);
   }
+  manual_sets_[id % kValueCount] = members;
 }
 
 template <class Predicate>

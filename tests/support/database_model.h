@@ -18,9 +18,32 @@
 
 namespace rkdb {
 
+// Pushes every page out of the cache that the bit arrays of all databases share.
+void EvictBitPages();
+
 class DatabaseModel {
  public:
   static constexpr std::string_view kTableName = "Item";
+
+  // One changing call. What it stores is drawn at random.
+  struct Change {
+    enum Kind {
+      kInsert,
+      kInsertByStatement,
+      kUpdate,
+      kUpdateByStatement,
+      kDelete,
+      kSetSortKey,
+      kSetManualSet,
+      kSetProperty,
+      kSetUserValue,
+      kClearManualSets,
+    };
+
+    Kind kind;
+    int32_t id = 0;         // of the row; an insertion takes the lowest free one
+    bool long_row = false;  // longer than a packet
+  };
 
   // Compresses rows, and computes the values of the EXTERNAL index.
   static Ref<IRkDBClientCallbackProvider> Provider();
@@ -31,8 +54,9 @@ class DatabaseModel {
   // The same seed gives the same changes. A copy of a model remembers a state.
   explicit DatabaseModel(uint32_t seed) : random_(seed) {}
 
-  // Makes one change, by one changing call of `db`; with null, only in the model. When that call
-  // raises, the model keeps its content.
+  // Makes one change in `db` and the model; with null, only in the model. When `db` raises, the
+  // model keeps its content.
+  void Make(const Change& change, IRkDBDatabase* db);
   void ChangeAtRandom(IRkDBDatabase* db);
 
   // The first thing in which `db` differs; empty when there is none.
@@ -53,15 +77,14 @@ class DatabaseModel {
     std::string key;
     std::vector<std::string> title;  // its words
     std::vector<int32_t> tags;
-    std::string note;  // now and then longer than a packet
+    std::string note;
   };
 
   int32_t Draw(int32_t count) { return static_cast<int32_t>(random_() % count); }
-  int32_t DrawRowId();
-  Row DrawRow();
+  Row DrawRow(bool long_row);
   int32_t LowestFreeRowId() const;
-  void ChangeRow(IRkDBDatabase* db);
-  void ChangeHostData(IRkDBDatabase* db);
+  void ChangeRow(const Change& change, IRkDBDatabase* db);
+  void SetManualSet(int32_t id, IRkDBDatabase* db);
 
   template <class Predicate>
   RowIds RowsWhere(Predicate matches) const;

@@ -4,6 +4,7 @@
 #include <rkdb/rkdb.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ std::string Raised(Call&& call) {
     return error.what();
   }
   return "(nothing raised)";
+}
+
+// The size of a long test: what the environment variable `name` says, or else `usual`.
+inline int Setting(const char* name, int usual) {
+  const char* text = std::getenv(name);
+  return text ? std::stoi(text) : usual;
 }
 
 // Runs a statement that must succeed.

@@ -33,6 +33,9 @@ class FailingPageStorage final : public Implements<IRkPageStorage> {
   // Lets `n` more steps pass, and fails all that follow.
   void FailFrom(int64_t n) { Fail(steps_ + n, kNever); }
 
+  // From now on a lock for reading is a step too.
+  void CountReads() { counts_reads_ = true; }
+
   // Fails no more. Returns whether a step has failed since it was asked to.
   bool Heal() { return steps_ > std::exchange(first_failure_, kNever); }
 
@@ -56,7 +59,7 @@ class FailingPageStorage final : public Implements<IRkPageStorage> {
   }
 
   ByteSpan LockPage(int32_t index, bool for_write) override {
-    if (for_write) Step();
+    if (for_write || counts_reads_) Step();
     return inner_->LockPage(index, for_write);
   }
 
@@ -79,6 +82,7 @@ class FailingPageStorage final : public Implements<IRkPageStorage> {
   }
 
   const Ref<IRkPageStorage> inner_;
+  bool counts_reads_ = false;
   int64_t steps_ = 0;
   int64_t first_failure_ = kNever;
   int64_t last_failure_ = kNever;

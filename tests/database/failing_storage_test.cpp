@@ -1,0 +1,212 @@
+// Whenever a storage fails, the host gets an exception, and a safe database commits no half-made
+// change: the failed call leaves no trace, or nothing is ever committed again.
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "database/lifecycle.h"
+#include "storage/temporary_storage.h"
+#include "support/container_fixture.h"
+#include "support/database_model.h"
+#include "support/expectations.h"
+#include "support/failing_page_storage.h"
+#include "support/file_size_limit.h"
+
+namespace rkdb {
+namespace {
+
+using Change = DatabaseModel::Change;
+using enum Change::Kind;
+
+// The workload: the schema, these changes with a flush between them, and the release.
+constexpr Change kFirstChanges[] = {
+    {kInsert}, {kUpdate, 6, true}, {kSetSortKey, 1}, {kSetManualSet, 1}, {kSetProperty}};
+constexpr Change kSecondChanges[] = {{kInsertByStatement, 0, true},
+                                     {kSetManualSet, 7},
+                                     {kUpdateByStatement, 6},
+                                     {kDelete, 2},
+                                     {kSetSortKey, 6},
+                                     {kClearManualSets},
+                                     {kSetManualSet, 2},
+                                     {kSetUserValue}};
+
+// Runs the workload on a new safe database, and knows what may be found there afterwards.
+class Host {
+ public:
+  // After a failure the host carries on, or else releases the database at once.
+  explicit Host(bool carries_on) : carries_on_(carries_on) {}
+
+  void Begin(const Ref<IRkPageStorage>& pages) {
+    Ref<IRkPacketStorage> container;
+    if (!Try([&] { container = RkCreatePacketStorage(pages, true, ""); })) return;
+    may_find_ = {std::nullopt};
+    Try([&] { db_ = LoadDatabase(container, DatabaseModel::Provider()); });
+    if (!db_) return;
+    DatabaseModel::CreateSchema(*db_);
+    Make(kFirstChanges);
+    if (GoesOn()) Flush();
+  }
+
+  void Finish() { Make(kSecondChanges); }
+
+  // One that fails may yet have written its header.
+  bool Flush() {
+    if (!db_) return false;
+    if (Try([&] { db_->Flush(); })) {
+      EXPECT_FALSE(refused_);
+      may_find_ = {model_};
+      return true;
+    }
+    refused_ |= failure_.starts_with("Cannot commit after");
+    if (!refused_) may_find_.emplace_back(model_);
+    return false;
+  }
+
+  // On a storage that works again, the result of a flush is certain.
+  void FlushAfterRepair() {
+    if (!db_ || Flush()) return;
+    EXPECT_TRUE(refused_) << failure_;
+  }
+
+  void Release() {
+    if (db_ && !refused_) may_find_.emplace_back(model_);
+    db_ = nullptr;
+  }
+
+  void CheckWhatIsLeft(const Ref<IRkPageStorage>& pages) const {
+    if (may_find_.empty()) return;
+    const auto db = LoadDatabase(RkOpenPacketStorage(pages), DatabaseModel::Provider());
+    std::vector<std::string> differences;
+    for (const std::optional<DatabaseModel>& state : may_find_) {
+      const bool blank = db->GetTableCount() == 0 && db->GetIndexes()->GetCount() == 0;
+      differences.push_back(state ? state->DifferenceFrom(*db) : blank ? "" : "the schema");
+    }
+    EXPECT_THAT(differences, testing::Contains("")) << failure_;
+  }
+
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool GoesOn() const { return db_ && (carries_on_ || failure_.empty()); }
+
+  void Make(std::span<const Change> changes) {
+    for (const Change& change : changes) {
+      if (GoesOn()) Try([&] { model_.Make(change, db_.Get()); });
+    }
+  }
+
+  bool Try(const std::function<void()>& call) {
+    try {
+      call();
+      return true;
+    } catch (const Exception& error) {
+      failure_ = error.what();
+      return false;
+    }
+  }
+
+  const bool carries_on_;
+  Ref<IRkDBDatabase> db_;
+  DatabaseModel model_{3};                              // has the changes that did not raise
+  std::vector<std::optional<DatabaseModel>> may_find_;  // nothing: before the schema
+  std::string failure_;                                 // the last one
+  bool refused_ = false;                                // a flush said that none will succeed
+};
+
+// Whether the failure lasts, and whether the host carries on.
+class FailingStorageTest : public testing::TestWithParam<std::tuple<bool, bool>> {
+ protected:
+  // False when the workload has no step `n`. `failing` is `pages`, or the temporary storage.
+  static bool FailStep(int64_t n, FailingPageStorage& failing, const Ref<IRkPageStorage>& pages) {
+    SCOPED_TRACE(n);
+    const auto [lasts, carries_on] = GetParam();
+    failing.CountReads();
+    lasts ? failing.FailFrom(n) : failing.FailAt(n);
+    Host host(carries_on);
+    host.Begin(pages);
+    host.Finish();
+    bool failed = false;
+    if (carries_on && !host.failure().empty()) {
+      failed = failing.Heal();
+      host.FlushAfterRepair();
+    }
+    host.Release();
+    failed |= failing.Heal();
+    EXPECT_TRUE(failed || host.failure().empty()) << host.failure();
+    host.CheckWhatIsLeft(pages);
+    return failed;
+  }
+
+  static void ForEachStep(const std::function<bool(int64_t)>& fail_step) {
+    int64_t n = 0;
+    while (fail_step(n) && !HasFailure()) ++n;
+    std::cout << n << " fault points\n";
+  }
+};
+
+TEST_P(FailingStorageTest, OfTheDatabase) {
+  ForEachStep([](int64_t n) {
+    const auto pages = MakeRef<FailingPageStorage>();
+    return FailStep(n, *pages, pages);
+  });
+}
+
+TEST_P(FailingStorageTest, OfTheTemporaryObjects) {
+  const Ref<IRkPacketStorage> usual = RkGetTemporaryPacketStorage(true);
+  ForEachStep([](int64_t n) {
+    const auto temporary = MakeRef<FailingPageStorage>();
+    RkSetTemporaryPacketStorage(RkCreatePacketStorage(temporary, false, ""));
+    return FailStep(n, *temporary, RkCreateMemPageStorage(kPageSize));
+  });
+  RkSetTemporaryPacketStorage(usual);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailingStorageTest, testing::Combine(testing::Bool(), testing::Bool()));
+
+// Whether the file is mapped, and whether the host carries on.
+class FileSizeLimitTest : public testing::TestWithParam<std::tuple<bool, bool>> {
+ protected:
+  // Whether the host met a failure. A late limit also keeps pages that exist from being written.
+  bool FailsUnder(int64_t bytes, bool late) const {
+    SCOPED_TRACE(bytes);
+    const auto [mapped, carries_on] = GetParam();
+    std::optional<FileSizeLimit> limit;
+    Host host(carries_on);
+    if (!late) limit.emplace(bytes);
+    host.Begin(OpenPageFile(path, omCreate, mapped));
+    if (late) limit.emplace(bytes);
+    host.Finish();
+    if (carries_on) {
+      host.Flush();
+      limit.reset();
+      host.FlushAfterRepair();
+    }
+    host.Release();
+    limit.reset();
+    host.CheckWhatIsLeft(OpenPageFile(path, omReadWrite, mapped));
+    return !host.failure().empty();
+  }
+
+  const TempDir dir;
+  const std::string path = dir.File("limited");
+};
+
+TEST_P(FileSizeLimitTest, IsAnExceptionWhereverItLies) {
+  constexpr int64_t kEnough = 30 * kPageSize;
+  for (int64_t bytes = 0; bytes < kEnough && !HasFailure(); bytes += kPageSize / 2) {
+    EXPECT_TRUE(FailsUnder(bytes, false) || bytes > kEnough / 4);
+    FailsUnder(bytes, true);
+  }
+  EXPECT_FALSE(FailsUnder(kEnough, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileSizeLimitTest, testing::Combine(testing::Bool(), testing::Bool()));
+
+}  // namespace
+}  // namespace rkdb
