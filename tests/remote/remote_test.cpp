@@ -215,6 +215,34 @@ TEST_F(RemoteTest, SpeaksTheCommandIdsWithTheirValuesInOrder) {
   EXPECT_THAT(TakeSent(), ElementsAre("201", "206 s01 H", "802 s01 M", "803 s0107"));
 }
 
+TEST_F(RemoteTest, RepliesInTheDocumentedForms) {
+  CreateSmallTable();
+  const auto reply_to = [](const Ref<IRMIObjectHandle>& handle, int32_t id) {
+    const Ref<IRMICommand> cmd = handle->NewCommand(id);
+    cmd->AddInteger(1);
+    return handle->Execute(cmd);
+  };
+  Guid guid = local->GetGUID();
+  EXPECT_EQ(reply_to(Publish<srvobject_IRkDBDatabase_stub>(local), 0x109)->GetString(),
+            AsChars(BytesOf(guid)));
+
+  const auto table = Publish<srvobject_IRkDBTable>(local->GetTable(0));
+  EXPECT_EQ(reply_to(table, 0x303)->GetString(), FromHex("07 00"));
+  EXPECT_EQ(reply_to(table, 0x308)->GetInteger(), 1);
+  EXPECT_EQ(reply_to(table, 0x308)->GetInteger(), 0);
+  EXPECT_EQ(reply_to(table, 0x303)->GetString(), "");
+
+  const auto guid_of = [](RkDBFieldInfo field) {
+    return std::string(AsChars(BytesOf(field.Guid)));
+  };
+  const RkDBFieldInfo a = local->GetTable(0)->GetStructInfo()->GetFieldInfo(0);
+  const RkDBFieldInfo g = local->GetTable(0)->GetStructInfo()->GetFieldInfo(1);
+  EXPECT_EQ(reply_to(table, 0x301)->GetString(),
+            FromHex("0154 02000000") + guid_of(a) + FromHex("0141 00 00 00") + guid_of(g) +
+                FromHex("0147 08 01 00  03542E47 01000000") +
+                guid_of(g.StructInfo->GetFieldInfo(0)) + FromHex("0153 06 00 00"));
+}
+
 TEST_F(RemoteTest, AResultThatCannotCrossIsRefusedOnBothSides) {
   CreateSmallTable();
   const Ref<IRkDBIndexCollection> indexes = remote->GetIndexes();

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "fulltext/engine/objects/object_list.h"
 #include "fulltext/search/text_search.h"
 #include "fulltext/search/words_database.h"
+#include "storage/factories.h"
 #include "storage/packets/packet_access.h"
 #include "support/expectations.h"
 #include "support/temp_dir.h"
@@ -81,6 +83,23 @@ TEST_F(TextIndexContextTest, ACopyKeepsDocumentsAndTheRecoder) {
               ElementsAre(2, 3, 1));
   EXPECT_EQ(RkReadPacketString(*context->Storage(), context->DocIdRecoder()->ID()),
             FromHex("00000000 00000000 2A000000"));
+}
+
+// On a container that counts its packets and refuses to delete one twice.
+TEST_F(TextIndexContextTest, StoresItsStandardObjectsAndErasesAllButTheSettings) {
+  const auto storage = RkCreatePacketStorage(RkCreateMemPageStorage(kPageSize), false, "");
+  const auto container = MakeRef<TAbstractPacketContainer>(1, MakeRef<TContainerTable>(), storage);
+  context = OpenContextIn<TTextIndexContext40a>(container);
+  AddWords("some words");
+  std::string objects;
+  for (const TQelObjectRef& object : ReadObjectList(*container->NewVirtualFile(context->Save()))) {
+    objects += Format("%d:%d ", object.ObjectId, object.qelClassID);
+  }
+  EXPECT_EQ(objects, "102:78 107:61 117:11 118:11 121:11 122:11 ");
+
+  context->Erase();
+  context->Erase();
+  EXPECT_EQ(storage->GetPacketCount(), 2);
 }
 
 TEST_F(TextIndexContextTest, AnEmptyFileOpensReadOnlyWithNothingInIt) {

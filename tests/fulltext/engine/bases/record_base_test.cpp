@@ -162,6 +162,18 @@ TEST_F(RecordBaseTest, StoresTheDocumentedBytes) {
   EXPECT_EQ(children, "131:26 130:26 129:24 128:22 1:24 2:15 2:25 2:21 3:23 200:15 ");
   EXPECT_EQ(FileAt(*db->tag_order, 0)->ReadAll(), FromHex("03000002 03000001 03000083 01000081"));
   EXPECT_THAT(Words(*FileAt(*db->tag_order, 2)->Data()), ElementsAre(0, 2, 0, 2));
+  EXPECT_EQ(Packet(db->tag_order->Save()).size(), 12u);
+
+  EXPECT_THAT(Words(*FileAt(*db->region_cache, 0)->Data()), ElementsAre(0, 0, 0, 9));
+  db->region_cache->SetLockState(lsInvalid);
+  EXPECT_EQ(Packet(db->region_cache->Save()), FromHex("00000000 02000080"));
+
+  Ref<IRkDataFile> memo = db->notes->NewMemoFile();
+  memo->SetLong(0, 1);
+  db->notes->SetMemo(3, memo);
+  const int32_t memo_id = std::exchange(memo, nullptr)->Save();
+  EXPECT_THAT(Words(*FileAt(*db->notes, 0)->Data()), ElementsAre(0, 0, 0, memo_id));
+  EXPECT_EQ(Packet(db->notes->Save()).substr(4), FromHex("03000080"));
 
   // An update that changes no entry still discards the ranks.
   Reopen();
@@ -182,6 +194,16 @@ TEST_F(RecordBaseTest, RefusedRecordsChangeNothing) {
   for (int i = 0; i < 30; ++i) model.Append(*db);
   ExpectAgreement();
   EXPECT_LT(FileAt(*db->base, 0)->IntCount(), 500);
+
+  // A directory may come with numbers that are neither used nor free. They are no records.
+  db->SaveContext();
+  {
+    const Ref<VirtualFile> directory = FileAt(*db->base, 0);
+    directory->WriteInt(500, 0);
+    directory->Save();
+  }
+  Reopen();
+  ExpectAgreement();
 }
 
 TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumber) {

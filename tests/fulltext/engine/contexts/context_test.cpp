@@ -30,6 +30,10 @@ class ContextTest : public testing::Test {
     context = OpenContextFile<EmptyContext>(dir.File("main"), mode);
   }
 
+  std::string RootFile(uint8_t slot) const {
+    return context->Container()->NewVirtualFile(context->Container()->GetRoot(slot))->ReadAll();
+  }
+
   const TempDir dir;
   Ref<EmptyContext> context = OpenContextFile<EmptyContext>(dir.File("main"), kContainerCreate);
 };
@@ -37,13 +41,9 @@ class ContextTest : public testing::Test {
 TEST_F(ContextTest, ListsItsObjectsInOrderAndSavesTheirChanges) {
   for (const uint8_t id : {255, 0, 5}) context->GetObject<BitID>(id, 1)->SetBit(id, true);
   Reopen();
+  EXPECT_EQ(RootFile(0), FromHex("03000000 00000080 3D000100 05000080 3D050100 FF000080 3DFF0100"));
   context->GetObject<BitID>(0, 1)->SetBit(70000, true);
   Reopen(kContainerRead);
-  RkIntArray ids;
-  for (const auto& object : ReadObjectList(*context->Container()->NewVirtualFile(context->ID()))) {
-    ids.push_back(object.ObjectId);
-  }
-  EXPECT_THAT(ids, ElementsAre(0, 5, 255));
   EXPECT_THAT(Members(*context->GetObject<BitID>(0, 1)->Bits()), ElementsAre(0, 70000));
   EXPECT_THAT(Members(*context->GetObject<BitID>(255, 1)->Bits()), ElementsAre(255));
   TObjFieldDescr fields[] = {{.Type = kByteField}, {}};
@@ -60,6 +60,7 @@ TEST_F(ContextTest, KeepsTheSettingsThatItWasCreatedWith) {
   EXPECT_EQ(context->LoadSettings(first), first);
   Reopen();
   EXPECT_EQ(context->LoadSettings(RkDefaultCharset()), first);
+  EXPECT_EQ(RootFile(251), AsChars(StoreCharset(first)));
 }
 
 TEST_F(ContextTest, SpreadsOverSeveralFiles) {

@@ -221,6 +221,29 @@ TEST_F(CharPositionIndexTest, StoresItsSettingsAndKeepsTheSlotsOfWords) {
   EXPECT_EQ(Raised([&] { Make<TQelIndexV01>(1, short_packet); }), "Incorrect start packet...");
 }
 
+TEST_F(CharPositionIndexTest, JournalsWhatItRemovesAndKeepsThatWhenASaveIsRefused) {
+  const std::pair<bool, const char*> journals[] = {
+      {false, "01000000 07000000 05 6162006300"},
+      {true, "02000000 01000000 02 6162 02000000 01 63"},
+  };
+  for (const auto& [history, journal] : journals) {
+    Start(history);
+    Put(7, "ab c");
+    index->SetLockState(lsLocked);
+    base->Put(7, {});
+    const auto header_id = LoadLE<int32_t>(AsBytes(Packet(index->Save())), 50);
+    const std::string header = Packet(header_id);
+    EXPECT_EQ(container->NewVirtualFile(LoadLE<int32_t>(AsBytes(header), 1))->ReadAll(),
+              FromHex(journal));
+
+    Put(8, "");
+    for (int32_t key = 0; key <= 0xFFFF; ++key) index->AddNumbers(key, {});
+    EXPECT_THROW(index->Save(), Exception);
+    EXPECT_EQ(Packet(header_id), header);
+    base->UnlinkIndex(*index);
+  }
+}
+
 TEST_F(CharPositionIndexTest, NeedsACallbackForOtherFieldTypes) {
   Start(false);
   const ByteView value[] = {AsBytes("\x0B")};
