@@ -40,7 +40,7 @@ std::string ReadProperty(std::string_view xml, std::string_view name) {
 std::string WithProperty(std::string_view xml, std::string_view name, std::string_view value) {
   std::optional<XmlElement> root = LoadRoot(xml);
   RaiseIf(!root, "Invalid property XML");
-  if (const XmlElement* old = FindProperty(*root, name)) root->RemoveChild(*old);
+  while (const XmlElement* old = FindProperty(*root, name)) root->RemoveChild(*old);
   XmlElement& property = root->AppendChild(kPropertyElement);
   property.SetAttribute(kNameAttribute, name);
   property.SetAttribute(kValueAttribute, value);

@@ -35,7 +35,10 @@ XmlElement& XmlElement::AppendChild(std::string_view child_name) {
 
 void XmlElement::RemoveChild(const XmlElement& child) {
   const auto place = children.begin() + (&child - children.data());
-  (place == children.begin() ? leading_markup : place[-1].trailing_markup) += child.trailing_markup;
+  std::string& before = place == children.begin() ? leading_markup : place[-1].trailing_markup;
+  // The two texts must not join into "]]>".
+  if (before.ends_with(']')) before.replace(before.size() - 1, 1, "&#93;");
+  before += child.trailing_markup;
   children.erase(place);
 }
 
