@@ -107,6 +107,16 @@ TEST_F(StatementsTest, TheDeepestTableThatParsesCanBeFilledAndStored) {
   EXPECT_THAT(db->GetTable(1)->GetDocument(1)->AsText(), testing::HasSubstr("( a: ( a: 7 ) )"));
 }
 
+TEST_F(StatementsTest, AShortInsertCannotAskForAHugeRow) {
+  std::string fields = "a BYTE";
+  for (int i = 0; i < 300; ++i) fields += ", b BYTE";
+  std::string elements = "(1)";
+  for (int i = 0; i < 2000; ++i) elements += ", (1)";
+  Execute(*db, "CREATE TABLE Wide (A (" + fields + ")[])");
+  EXPECT_EQ(db->ExecuteQuery("INSERT INTO Wide VALUES ([" + elements + "])", false),
+            "The arrays of the row have too many fields for its size");
+}
+
 TEST_F(StatementsTest, TheCollectionHandsOutEachIndexAsItsOwnKindOnly) {
   Execute(*db, "CREATE BIT INDEX Fed ON T FIELD A");
   Execute(*db, "CREATE BIT INDEX Own MANUAL");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/data/element_budget.h"
 #include "database/data/host_data.h"
 #include "frame/compact_int.h"
 
@@ -20,6 +21,7 @@ class Packer {
   static std::string Pack(Node& node) {
     Packer packer;
     packer.Write(node);
+    packer.budget_.CheckFor(packer.out_.size());  // or it could not be read back
     return std::move(packer.out_);
   }
 
@@ -46,6 +48,7 @@ class Packer {
 
   void Write(RkDBArrayImpl& array) {
     AppendCompactInt(out_, array.GetCount());
+    if (array.ElementSchema()) budget_.Spend(*array.ElementSchema(), array.GetCount());
     for (int32_t i = 0; i < array.GetCount(); ++i) {
       array.ElementKind() == dkGroup ? Write(array.GroupAt(i)) : Write(array.ValueAt(i));
     }
@@ -56,11 +59,12 @@ class Packer {
   }
 
   std::string out_;
+  ElementBudget budget_;
 };
 
 class Unpacker {
  public:
-  explicit Unpacker(ByteView bytes) : source_(bytes), elements_left_(bytes.size()) {}
+  explicit Unpacker(ByteView bytes) : source_(bytes), size_(bytes.size()), elements_left_(size_) {}
 
   bool AtEnd() const { return source_.AtEnd(); }
 
@@ -72,6 +76,10 @@ class Unpacker {
       RaiseStreamReadError();
     }
     elements_left_ -= count;
+    if (array.ElementSchema()) {
+      budget_.Spend(*array.ElementSchema(), count);
+      budget_.CheckFor(size_);
+    }
     array.SetCount(0);
     for (int32_t i = 0; i < count; ++i) {
       array.SetCount(i + 1);
@@ -85,6 +93,8 @@ class Unpacker {
 
  private:
   ByteCursor source_;
+  size_t size_;
+  ElementBudget budget_;
 
   // Each element of an array has a byte of its own, unless it is a group without fields. Those are
   // held to the same bound, or a few bytes could ask for any number of them.

@@ -1,12 +1,29 @@
 #include "database/dbql/insert.h"
 
+#include "database/data/element_budget.h"
 #include "frame/errors.h"
 #include "frame/log.h"
 
 namespace rkdb {
 namespace {
 
-void FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns, const TLexStmtList& values);
+// A statement may leave fields out, so each element that it lists stands for several bytes.
+constexpr size_t kBytesPerElement = 8;
+
+// Fills one row.
+class RowFiller {
+ public:
+  // Without `columns` the values fill the fields from the first on.
+  void FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns, const TLexStmtList& values);
+
+ private:
+  void FillArray(const RkDBFieldInfo& field, IRkDBArray& array, const TLexStmtList& items);
+  void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
+                 const TLexStmtListFields* sub_columns, const TLexStmt& literal);
+
+  ElementBudget budget_;
+  size_t elements_ = 0;
+};
 
 void SetValueFromLiteral(const RkDBFieldInfo& field, IRkDBValue& value, const TLexStmt& literal) {
   const RkDBValueType type = value.GetValueType();
@@ -36,7 +53,13 @@ const TLexStmtListGrp& GroupLiteral(const TLexStmt& literal, const RkDBFieldInfo
   return *group;
 }
 
-void FillArray(const RkDBFieldInfo& field, IRkDBArray& array, const TLexStmtList& items) {
+void RowFiller::FillArray(const RkDBFieldInfo& field, IRkDBArray& array,
+                          const TLexStmtList& items) {
+  elements_ += items.Count();
+  if (field.FieldType == dbtGroup) {
+    budget_.Spend(*RkPersistStructInfo::From(field.StructInfo), items.Count());
+    budget_.CheckFor(elements_ * kBytesPerElement);
+  }
   array.SetCount(items.Count());
   for (int32_t i = 0; i < items.Count(); ++i) {
     if (field.FieldType == dbtGroup) {
@@ -47,8 +70,8 @@ void FillArray(const RkDBFieldInfo& field, IRkDBArray& array, const TLexStmtList
   }
 }
 
-void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
-               const TLexStmtListFields* sub_columns, const TLexStmt& literal) {
+void RowFiller::FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
+                          const TLexStmtListFields* sub_columns, const TLexStmt& literal) {
   if (field.IsArray) {
     const auto* items = literal.As<TLexStmtListArr>();
     if (!items) RaiseSoftFmt("Column \"%s\" (%d) is array", field.Name, index);
@@ -63,8 +86,8 @@ void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
   }
 }
 
-// Without `columns` the values fill the fields from the first on.
-void FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns, const TLexStmtList& values) {
+void RowFiller::FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
+                          const TLexStmtList& values) {
   const Ref<IRkDBStructInfo> layout = group.GetStructInfo();
   if (values.Count() > layout->GetFieldCount()) {
     RaiseSoftFmt("Inserting columns count (%d) more, than in table (%d)", values.Count(),
@@ -92,7 +115,7 @@ void ExecuteInsert(IRkDBDatabase& db, const TLexStmtInsert& stmt) {
   if (!table) RaiseSoftFmt("Table not exists: \"%s\"", stmt.TableName);
   if (stmt.RowId == 0) {
     const Ref<IRkDBGroup> group = table->NewGroup();
-    FillGroup(*group, stmt.Columns, *stmt.Values);
+    RowFiller().FillGroup(*group, stmt.Columns, *stmt.Values);
     table->Insert(group);
     return;
   }
@@ -100,7 +123,7 @@ void ExecuteInsert(IRkDBDatabase& db, const TLexStmtInsert& stmt) {
     RaiseSoftFmt("Row id violation: %d", stmt.RowId);
   }
   const Ref<IRkDBDocument> document = table->GetOrCreateDocument(stmt.RowId);
-  FillGroup(*document->GetData(), stmt.Columns, *stmt.Values);
+  RowFiller().FillGroup(*document->GetData(), stmt.Columns, *stmt.Values);
   table->Update(document);
 }
 

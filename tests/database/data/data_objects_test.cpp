@@ -143,5 +143,15 @@ TEST(RowFormatTest, MakesNoMoreElementsThanTheRowHasBytes) {
   EXPECT_EQ(UnpackFailure({{"A[]", dbtGroup, {{"B[]", dbtGroup}}}}, counts), "Stream read error");
 }
 
+TEST(RowFormatTest, KeepsTheTreeInProportionToTheBytes) {
+  const std::vector<Column> columns{{"A[]", dbtGroup, std::vector<Column>(300, {"G", dbtGroup})}};
+  const std::string refusal = "The arrays of the row have too many fields for its size";
+  EXPECT_EQ(UnpackFailure(columns, FromHex("FF 7F") + std::string(20000, '\0')), refusal);
+
+  const auto row = NewGroup(columns);
+  row->GetArrayItem(0)->SetCount(900);
+  EXPECT_EQ(Raised([&] { PackData(row); }), refusal);
+}
+
 }  // namespace
 }  // namespace rkdb
