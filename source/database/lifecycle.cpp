@@ -8,6 +8,8 @@
 #include "frame/errors.h"
 #include "platform/file.h"
 #include "storage/factories.h"
+#include "storage/packets/copy_limit.h"
+#include "storage/packets/packet_access.h"
 #include "storage/temporary_storage.h"
 
 namespace rkdb {
@@ -71,9 +73,10 @@ Ref<IRkDBDatabase> RkCreateDatabase(std::string_view file_name, bool safe,
 void RkOptimiseDatabase(std::string_view src_file, std::string_view dst_file,
                         const Ref<IRkDBClientCallbackProvider>& provider) {
   // The source comes first, so that one that does not load costs the destination nothing.
-  const Ref<IRkDBDatabase> db =
-      LoadDatabase(RkOpenPacketStorage(OpenDatabaseFile(src_file, omReadOnly)), provider);
+  const Ref<IRkPacketStorage> source = RkOpenPacketStorage(OpenDatabaseFile(src_file, omReadOnly));
+  const Ref<IRkDBDatabase> db = LoadDatabase(source, provider);
   const Ref<IRkPacketStorage> target = CreateContainer(dst_file, false);
+  const CopyLimit limit(*target, RkContainerSize(*source));
   const int32_t database_id = InstanceAs<RkPersistDatabase>(db).StoreInstanceTo(target);
   const int32_t indexes_id =
       InstanceAs<RkPersistDatabaseIndexes>(db->GetIndexes()).StoreInstanceTo(target);

@@ -18,16 +18,35 @@ void AppendDeletedRows(std::string& update, IRkBitArray& deleted) {
   AppendCompactInt(update, kEndOfList);
 }
 
-void AppendChangedRows(std::string& update, IRkBitArray& rows, RkPersistRecStorage& old_storage,
-                       RkPersistRecStorage& new_storage) {
-  RkDBBinaryRec old_rec;
-  RkDBBinaryRec new_rec;
+// Reads rows, each at most once. Together they are no larger than their container, unless a damaged
+// directory gives one packet to many of them.
+class RowReader {
+ public:
+  explicit RowReader(RkPersistRecStorage& rows)
+      : rows_(rows), bytes_left_(RkContainerSize(*rows.Storage())) {}
+
+  // Empty for no row. The bytes stay until the next call.
+  std::string_view Read(int32_t row_id) {
+    rows_.ReadRecord(row_id, rec_);
+    bytes_left_ -= std::ssize(rec_.Data);
+    RaiseIf(bytes_left_ < 0, "The rows of a table are larger than its container");
+    return rec_.Data;
+  }
+
+ private:
+  RkPersistRecStorage& rows_;
+  int64_t bytes_left_;
+  RkDBBinaryRec rec_;
+};
+
+void AppendChangedRows(std::string& update, IRkBitArray& rows, RowReader old_rows,
+                       RowReader new_rows) {
   for (int32_t row_id; rows.PopFirst(row_id);) {
-    old_storage.ReadRecord(row_id, old_rec);
-    new_storage.ReadRecord(row_id, new_rec);
-    if (old_rec.Data == new_rec.Data) continue;
+    const std::string_view old_bytes = old_rows.Read(row_id);
+    const std::string_view new_bytes = new_rows.Read(row_id);
+    if (old_bytes == new_bytes) continue;
     AppendCompactInt(update, row_id);
-    AppendCompactString(update, new_rec.Data);
+    AppendCompactString(update, new_bytes);
   }
   AppendCompactInt(update, kEndOfList);
 }
@@ -54,7 +73,7 @@ std::string RkDBDataUtils_impl::MakeUpdate(const Ref<IRkDBReadOnlyTable>& old_ta
 
   std::string update(1, kUpdateVersion);
   AppendDeletedRows(update, *old_storage.GetExistingRows()->Combine(new_rows, boAndNot));
-  AppendChangedRows(update, *new_rows, old_storage, new_storage);
+  AppendChangedRows(update, *new_rows, RowReader(old_storage), RowReader(new_storage));
   if (update.size() == kSizeWithoutChanges) update.clear();
   return update;
 }

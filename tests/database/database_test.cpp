@@ -123,6 +123,28 @@ TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
   EXPECT_GT(given_up, 0);
 }
 
+TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
+  const TempDir dir;
+  Ref<IRkDBDatabase> db = RkCreateDatabase(dir.File("a"), false, nullptr);
+  Execute(*db, "CREATE TABLE T (S STRING)");
+  Execute(*db, "INSERT INTO T 2000 VALUES ('" + std::string(8000, 'x') + "')");
+  for (int i = 1; i < 2000; ++i) Execute(*db, "INSERT INTO T VALUES ('')");
+  db->Flush();
+  {
+    RkPersistRecStorage& rows = InstanceAs<RkPersistTable>(db->GetTable(0)).RecStorage();
+    const auto directory = MakeRef<RkPersistDataFile>(
+        rows.Storage(), LoadLE<int32_t>(PacketReader(*rows.Storage(), rows.ID()).bytes(), 12));
+    for (int i = 0; i < 1999; ++i) directory->SetLong(i, directory->GetLong(1999));
+  }
+  Ref<IRkDBDataUtils> utils;
+  RkDBDataUtils(utils);
+  EXPECT_EQ(Raised([&] { utils->MakeUpdate(db->GetTable(0), db->GetTable(0)); }),
+            "The rows of a table are larger than its container");
+  db = nullptr;
+  EXPECT_EQ(Raised([&] { RkOptimiseDatabase(dir.File("a"), dir.File("b"), nullptr); }),
+            "The copy outgrows its source, which must be damaged");
+}
+
 TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
   const std::string foreign =
       "<?xml version=\"1.0\"?>\r\n<RkDB><x name='a' value='0'/><props value='0'/>"
@@ -130,8 +152,7 @@ TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
   EXPECT_EQ(ReadProperty(foreign, "a"), "1");
   EXPECT_EQ(ReadProperty(foreign, ""), "");
   EXPECT_EQ(WithProperty(foreign, "a", "3"),
-            R"(<RkDB><x name="a" value="0"/><props value="0"/><props name="a" value="2"/>)"
-            R"(<props name="a" value="3"/></RkDB>)");
+            R"(<RkDB><x name="a" value="0"/><props value="0"/><props name="a" value="3"/></RkDB>)");
   for (const char* xml : {"<RkDB>", "<Other><props name='a' value='1'/></Other>"}) {
     EXPECT_EQ(ReadProperty(xml, "a"), "");
     EXPECT_EQ(Raised([&] { WithProperty(xml, "a", "1"); }), "Invalid property XML");

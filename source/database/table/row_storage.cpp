@@ -10,7 +10,6 @@
 #include "frame/log.h"
 #include "storage/bitsets/bit_storage.h"
 #include "storage/bitsets/persist_bit_array.h"
-#include "storage/global_lock.h"
 #include "storage/objects/id_table.h"
 
 namespace rkdb {
@@ -81,7 +80,8 @@ int32_t RkPersistRecStorage::AppendRecord(const RkDBBinaryRec& rec) {
 Ref<IRkBitArray> RkPersistRecStorage::GetExistingRows() {
   const auto rows = RkAllocTemporaryBitArray();
   rows->SetRange(1, DirectoryLength(), true);
-  return rows->Combine(free_rows_, boAndNot);
+  RkCheckPacketsFit(*Storage(), rows->Combine(free_rows_, boAndNot)->Count());
+  return rows;
 }
 
 int32_t RkPersistRecStorage::LowestFreeId() {
@@ -151,11 +151,9 @@ int32_t RkPersistRecStorage::CopyBytesTo(const Ref<IRkPacketStorage>& target, in
 
 // A row is written from end to end, so its file has no holes and fits into the container.
 Ref<RkPersistDataFile> RkPersistRecStorage::OpenOverflow(int32_t locator) {
-  const RkGlobalLock lock;
   auto file = MakeRef<RkPersistDataFile>(Storage(), locator & ~kOverflowFlag);
-  RaiseFmtIf(
-      !file->IsDense() || file->Size() / kPageSize > Storage()->GetPageStorage()->GetPageCount(),
-      "Invalid stored length: %d", file->Size());
+  RaiseFmtIf(!file->IsDense() || file->Size() > RkContainerSize(*Storage()),
+             "Invalid stored length: %d", file->Size());
   return file;
 }
 
@@ -168,7 +166,8 @@ std::string RkPersistRecStorage::ReadOverflow(int32_t locator) {
 
 void RkPersistRecStorage::OnPersistAction(RkPersistAction& action) {
   if (action.Kind() == paDelete) {
-    ForEachID(*directory_, [this](int32_t index, int32_t /*locator*/) { DeleteRecord(index + 1); });
+    directory_->ForEachNonZeroLong(
+        [this](int32_t index, int32_t /*locator*/) { DeleteRecord(index + 1); });
   }
   action.PersistValue(change_count_);
   action.PersistValue(change_key_);

@@ -51,7 +51,7 @@ void KeyDirectory::EraseArrays() {
     if (id != 0) MakeRef<RkPersistBitArray>(dense_->Storage(), id)->Erase();
   };
   const std::vector<RkBitStorageEntry> sparse_list = std::exchange(sparse_list_, {});
-  if (std::exchange(dense_count_, 0) != 0) ForEachID(*dense_, erase);
+  if (std::exchange(dense_count_, 0) != 0) dense_->ForEachNonZeroLong(erase);
   for (const RkBitStorageEntry& entry : sparse_list) erase(entry.Key, entry.ID);
 }
 

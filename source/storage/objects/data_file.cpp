@@ -28,6 +28,14 @@ ByteSpan BytesOfTable(std::vector<int32_t>& table) {
   return std::as_writable_bytes(std::span(table));
 }
 
+void CheckTable(bool sound) { RaiseIf(!sound, "RkPersistDataFile: damaged block table"); }
+
+bool RepeatsAPacket(std::vector<int32_t> table) {
+  std::erase(table, 0);
+  std::ranges::sort(table);
+  return std::ranges::adjacent_find(table) != table.end();
+}
+
 }  // namespace
 
 int32_t RkPersistDataFile::HowLongs() {
@@ -81,12 +89,23 @@ void RkPersistDataFile::LookUpLongs(std::span<int32_t> indexes) {
   }
 }
 
-bool RkPersistDataFile::IsDense() const {
-  std::vector<int32_t> ids = blocks_;
-  ids.push_back(0);
-  std::ranges::sort(ids);
-  return std::ranges::adjacent_find(ids) == ids.end();
+void RkPersistDataFile::ForEachNonZeroLong(const std::function<void(int32_t, int32_t)>& visit) {
+  for (size_t block = 0; block < blocks_.size(); ++block) {
+    if (blocks_[block] == 0) continue;
+    // A copy, because `visit` may change the container.
+    const std::string bytes = RkReadPacketString(*Storage(), blocks_[block]);
+    const size_t start = block * block_size_;
+    std::vector<int32_t> words(std::min(bytes.size() + kWordSize - 1, file_size_ - start) /
+                               kWordSize);
+    const ByteSpan target = BytesOfTable(words);
+    CopyBytes(AsBytes(bytes).first(std::min(bytes.size(), target.size())), target);
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (words[i] != 0) visit(static_cast<int32_t>(start / kWordSize + i), words[i]);
+    }
+  }
 }
+
+bool RkPersistDataFile::IsDense() const { return std::ranges::count(blocks_, 0) == 0; }
 
 void RkPersistDataFile::WriteBytes(int64_t position, ByteView data) {
   RaiseIf(!data.empty() && position + std::ssize(data) > kMaxFileSize,
@@ -224,6 +243,7 @@ void RkPersistDataFile::LoadMembers(RkPersistAction& action) {
     blocks_.assign(BlockCountFor(file_size_), 0);
     action.PersistData(BytesOfTable(blocks_), false);
   }
+  CheckTable(!RepeatsAPacket(blocks_));
 }
 
 void RkPersistDataFile::SaveMembers(RkPersistAction& action) {
@@ -250,8 +270,7 @@ void RkPersistDataFile::LoadNestedTable(int32_t id) {
   table_file_ = MakeRef<RkPersistDataFile>(Storage(), id);
   const size_t count = BlockCountFor(file_size_);
   const size_t stored_count = table_file_->Size() / kWordSize;
-  RaiseIf(stored_count < count || stored_count > BlockCountFor(kMaxFileSize),
-          "RkPersistDataFile: damaged block table");
+  CheckTable(stored_count >= count && stored_count <= BlockCountFor(kMaxFileSize));
   blocks_.assign(count, 0);
   table_file_->ReadBytes(0, BytesOfTable(blocks_));
 }

@@ -3,6 +3,7 @@
 #include <rkdb/data_file.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ namespace rkdb {
 // A byte file cut into blocks of one packet each.
 //
 // `blocks_` always has one entry for each block that the size reaches into; 0 is a hole, which
-// reads as zeros, and so does whatever lies beyond the end of a short packet. The start packet
-// holds the size and this table, or the ID of a second file that holds a table too long for it.
+// reads as zeros, and so does whatever lies beyond the end of a short packet. No two blocks share a
+// packet. The start packet holds the size and this table, or the ID of a second file that holds a
+// table too long for it.
 class RkPersistDataFile final : public RkPersistObjectByAction, public IRkDataFile {
  public:
   static constexpr uint8_t kClassID = 1;
@@ -40,7 +42,11 @@ class RkPersistDataFile final : public RkPersistObjectByAction, public IRkDataFi
   // Replaces each index by the word there. Neighbours in one block share one access to its packet.
   void LookUpLongs(std::span<int32_t> indexes);
 
-  // Whether every block has a packet of its own. A file that was written from end to end has, so
+  // Calls `visit(index, value)` for the whole words that are not 0, in order; holes cost no time.
+  // It may change the word that it is called for.
+  void ForEachNonZeroLong(const std::function<void(int32_t, int32_t)>& visit);
+
+  // Whether every block has a packet. A file that was written from end to end has, so
   // checking this first keeps a damaged size from sizing an allocation.
   bool IsDense() const;
 

@@ -8,10 +8,6 @@
 
 namespace rkdb {
 
-// Visits every word that is not 0, in order. The file is read a block at a time.
-void ForEachID(RkPersistDataFile& table,
-               const std::function<void(int32_t index, int32_t id)>& visit);
-
 // Completes the copy of `table` that `target` holds as `copy_id`, whose words still refer to the
 // source container. `copy_item` copies what a word refers to, and returns the new word.
 void RelinkCopiedTable(RkPersistDataFile& table, const Ref<IRkPacketStorage>& target,

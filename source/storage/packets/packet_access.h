@@ -57,6 +57,12 @@ class PacketWriter : public HeldPacket {
 std::string RkReadPacketString(IRkPacketStorage& storage, int32_t id);
 int32_t RkGetPacketSize(IRkPacketStorage& storage, int32_t id);
 
+// The bytes of all its pages: a bound on whatever a container claims to hold.
+int64_t RkContainerSize(IRkPacketStorage& storage);
+
+// Raises unless the container has room for that many packets.
+void RkCheckPacketsFit(IRkPacketStorage& storage, int32_t count);
+
 // Runs a change that takes several steps and must be committed whole or not at all. When it is cut
 // short by a failure of `storage` or by lack of memory, the storage's uncommitted changes are
 // abandoned. Any other exception, such as a refusal or one of the host's, merely passes.

@@ -3,6 +3,7 @@
 #include <rkdb/object.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "storage/pages/page_storage.h"
@@ -47,6 +48,9 @@ class IRkPacketStorage : public virtual IRkInterface {
 
   // Makes all changes part of the stored state. After a failure they are still pending.
   virtual void Commit() = 0;
+
+  // The number of bytes beyond which the container refuses to grow; see `CopyLimit`.
+  virtual void SetSizeLimit(std::optional<int64_t> size) noexcept = 0;
 
   // How many operations have failed so far, refusals aside; see `RunAtomically`.
   virtual uint64_t GetFaultCount() { return 0; }

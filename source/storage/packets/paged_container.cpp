@@ -33,6 +33,11 @@ void PagedContainer::BeforeDestruction() noexcept {
   RunOrLog("Committing a container", [this] { Commit(); });
 }
 
+void PagedContainer::SetSizeLimit(std::optional<int64_t> size) noexcept {
+  const RkGlobalLock lock;
+  size_limit_ = size;
+}
+
 uint64_t PagedContainer::GetFaultCount() {
   const RkGlobalLock lock;
   return fault_count_;
@@ -183,6 +188,8 @@ int32_t PagedContainer::AppendDataPage() {
   const bool starts_group = EntryOf(next) == 0;
   const int32_t page = starts_group ? next + 1 : next;
   RaiseIf(page >= kMaxContainerPages, "PacketStorage is full: a container holds at most 1 GiB");
+  RaiseIf(size_limit_ && int64_t{page} * kPageSize >= *size_limit_,
+          "The copy outgrows its source, which must be damaged");
   page_storage_->Extend(first_page_ + page + 1);
   fill_->SetUsed(page, 0);
   if (starts_group) FillBytes(LockDataPage(next, kForWriting).bytes(), 0);

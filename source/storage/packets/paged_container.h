@@ -28,6 +28,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   void ReleasePacket(int32_t id) final;
   void DeletePacket(int32_t id) final;
   void UpdatePacket(int32_t& id, ByteView data) final;
+  void SetSizeLimit(std::optional<int64_t> size) noexcept final;
   uint64_t GetFaultCount() final;
 
  protected:
@@ -109,6 +110,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
 
   const int32_t first_page_;
   uint64_t fault_count_ = 0;
+  std::optional<int64_t> size_limit_;
   std::optional<FillSummary> fill_;  // read when the first packet is placed
   RecordIndexCache records_;
 };

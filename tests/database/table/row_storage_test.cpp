@@ -143,6 +143,11 @@ TEST(PlainRowStorageTest, DamageGivesAnErrorAndOverwritesNothing) {
   RkDBBinaryRec rec;
   EXPECT_EQ(Raised([&] { store->ReadRecord(1, rec); }), "Invalid stored length: 2000000001");
   EXPECT_EQ(Raised([&] { store->AppendRecord({"x"}); }), "Row 1 is stored, but listed as free");
+
+  const auto directory = OpenDirectory(storage, id);
+  StoreLE<int32_t>(PacketWriter(*storage, directory->ID()).bytes(), 0, 16'000'000);
+  EXPECT_EQ(Raised([&] { MakeRef<RkPersistRecStorage>(storage, id)->GetExistingRows(); }),
+            "A directory lists 3999999 records, more than its container can hold");
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ TEST_F(DataFileTest, ADamagedStartPacketIsRefused) {
   // The first packet has the ID 0x801: this one is its own table.
   EXPECT_EQ(load("FFFFFF7F 01080000"), "Stored object 2049 is referred to more than once");
   EXPECT_EQ(load("FFFFFF7F 00000000"), "RkPersistDataFile: damaged block table");
+  EXPECT_EQ(load("00400000 01080000 01080000"), "RkPersistDataFile: damaged block table");
   EXPECT_EQ(load("FFFFFFFF"), "Invalid stored length: -1");
 }
 

@@ -99,7 +99,8 @@ Ref<IRkBitArray> TAbstractBaseV01::GetRecords() {
   const QelLock lock;
   const Ref<IRkBitArray> numbers = RkAllocTemporaryBitArray();
   numbers->SetRange(1, SmallerOf(DirectoryEnd() - 1, kMaxRecordNumber), true);
-  return numbers->Combine(used_records_->Bits(), boAnd);
+  RkCheckPacketsFit(*Storage(), numbers->Combine(used_records_->Bits(), boAnd)->Count());
+  return numbers;
 }
 
 ByteView TAbstractBaseV01::GetFieldInt(uint8_t field_id, uint8_t element, int32_t rec,

@@ -4,6 +4,9 @@
 
 #include "fulltext/engine/objects/object_list.h"
 #include "platform/cast.h"
+#include "storage/packets/copy_limit.h"
+#include "storage/packets/packet_access.h"
+#include "storage/temporary_storage.h"
 
 namespace rkdb {
 
@@ -25,6 +28,13 @@ void TComplexContextA::DoLoad(int32_t id) {
 void TComplexContextA::DoSave(int32_t& id) { id = SaveObjectList(*object_list_, PresentObjects()); }
 
 int32_t TComplexContextA::StoreTo(TAbstractPacketContainer& target) {
+  // The indexes of a read-only context keep their ranks in the temporary storage.
+  int64_t size = RkContainerSize(*Storage()) + RkContainerSize(*RkGetTemporaryPacketStorage(true));
+  for (int number = 1; number <= UINT8_MAX; ++number) {
+    const Ref<TAbstractPacketContainer> container = Containers()->GetContainer(number);
+    if (container && container != Container()) size += RkContainerSize(*container->Storage());
+  }
+  const CopyLimit limit(*target.Storage(), size);
   return StoreObjectListTo(target, PresentObjects());
 }
 

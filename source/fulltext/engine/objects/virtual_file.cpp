@@ -11,9 +11,8 @@ namespace rkdb {
 namespace {
 
 constexpr int32_t kMaxSize = std::numeric_limits<int32_t>::max();
-constexpr int32_t kWordSize = sizeof(int32_t);
 
-// How many bytes are moved or scanned at a time.
+// How many bytes are moved at a time.
 constexpr int32_t kChunkSize = 8192;
 
 }  // namespace
@@ -75,18 +74,6 @@ void VirtualFile::MoveBytes(int32_t from, int32_t to, int32_t count) {
 
 int32_t VirtualFile::ReadInt(int32_t index) const {
   return index < IntCount() ? data_->GetLong(index) : 0;
-}
-
-void VirtualFile::ForEachNonZeroInt(const std::function<void(int32_t, int32_t)>& visit) const {
-  std::array<int32_t, kChunkSize / kWordSize> words;
-  const int32_t end = IntCount();
-  for (int32_t first = 0; first < end; first += Count32(words)) {
-    const int32_t count = std::min(end - first, Count32(words));
-    data_->Read(first * kWordSize, words.data(), count * kWordSize);
-    for (int32_t i = 0; i < count; ++i) {
-      if (words[i] != 0) visit(first + i, words[i]);
-    }
-  }
 }
 
 void VirtualFile::DoLoad(int32_t id) { data_ = Own(MakeRef<RkPersistDataFile>(Storage(), id)); }

@@ -52,9 +52,9 @@ class VirtualFile : public TQelObject {
   void WriteInt(int32_t index, int32_t value) { data_->SetLong(index, value); }
   int32_t IntCount() const { return GetSize() / 4; }
 
-  // Calls `visit(index, value)` for the words that are not 0, in order. It may change the word
-  // that it is called for.
-  void ForEachNonZeroInt(const std::function<void(int32_t, int32_t)>& visit) const;
+  void ForEachNonZeroInt(const std::function<void(int32_t, int32_t)>& visit) const {
+    data_->ForEachNonZeroLong(visit);
+  }
 
  private:
   void DoLoad(int32_t id) override;
