@@ -5,7 +5,8 @@ NEED = scripts/install_packages.sh
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo bench test-asan test-tsan check-install format check-format clean
+.PHONY: all configure test demo bench test-asan test-tsan fuzz check-install format check-format \
+	clean
 
 all: configure
 	cmake --build build
@@ -46,6 +47,14 @@ test-tsan:
 	cmake --preset tsan --log-level=WARNING
 	cmake --build build/tsan --target thread_tests
 	$(FIXED_ADDRESSES) $(CTEST) build/tsan/tests/host/threads
+
+# Fuzzes FUZZ_TARGETS, by default all, for FUZZ_SECONDS each and JOBS at a time.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@$(NEED) clang libclang-rt-dev llvm cmake ninja-build libgtest-dev libgmock-dev
+	cmake --preset fuzz --log-level=WARNING
+	cmake --build build/fuzz --target rkdb_fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 format:
 	@$(NEED) clang-format
