@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <rkdb/exceptions.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -71,12 +74,21 @@ File::File(std::string_view name, RkOpenMode mode) : File(OpenDescriptor(std::st
   if (flock(descriptor_, (mode == omReadOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     RaiseOSError(errno == EWOULDBLOCK ? EBUSY : errno);
   }
+  static constinit std::once_flag counting_forks;
+  std::call_once(counting_forks, pthread_atfork, nullptr, nullptr, [] { ++fork_depth_; });
+  if (mode != omReadOnly) writer_ = fork_depth_;
   if (mode == omCreate) SetSize(0);
   posix_fadvise(descriptor_, 0, 0, POSIX_FADV_RANDOM);
 }
 
 File::~File() {
+  // Closing would leave the lock with any child that still has the descriptor.
+  if (writer_ == fork_depth_) flock(descriptor_, LOCK_UN);
   if (descriptor_ >= 0) close(descriptor_);
+}
+
+void File::RaiseInherited() {
+  throw OSError(EPERM, "The file is open for writing in a parent process");
 }
 
 int64_t File::Size() const { return StatusOf(descriptor_).st_size; }
@@ -94,6 +106,7 @@ size_t File::Read(int64_t offset, ByteSpan buffer) const {
 }
 
 void File::Write(int64_t offset, ByteView data) {
+  CheckNotInherited();
   CheckSizeLimit(offset + std::ssize(data));
   while (!data.empty()) {
     const ssize_t count =
@@ -105,6 +118,7 @@ void File::Write(int64_t offset, ByteView data) {
 }
 
 void File::SetSize(int64_t size) {
+  CheckNotInherited();
   const int64_t old_size = Size();
   if (size < old_size) Checked([&] { return ftruncate(descriptor_, size); });
   if (size <= old_size) return;

@@ -20,11 +20,23 @@ enum RkOpenMode : uint8_t {
 
 // An open regular file. One that is open for writing excludes every other `File` on it, under any
 // name and in any process; read-only ones share. A refused open leaves the content alone.
+//
+// A child that `fork` makes gets a copy of this object, and of all that is cached above it. So that
+// the child cannot spoil the parent's work, as by closing its databases at exit, a file that is
+// open for writing serves only the process that opened it.
 class File {
  public:
   File(std::string_view name, RkOpenMode mode);
-  File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  File(File&& other) noexcept
+      : descriptor_(std::exchange(other.descriptor_, -1)),
+        writer_(std::exchange(other.writer_, kNobody)) {}
   ~File();
+
+  // Raises in a child that has inherited a writable file. Changing the file does this itself; the
+  // user of a view must ask.
+  void CheckNotInherited() const {
+    if (writer_ != kNobody && writer_ != fork_depth_) RaiseInherited();
+  }
 
   int64_t Size() const;
 
@@ -47,7 +59,13 @@ class File {
 
   explicit File(int descriptor) : descriptor_(descriptor) {}
 
+  [[noreturn]] static void RaiseInherited();
+
+  static constexpr int kNobody = -1;
+  static inline constinit int fork_depth_ = 0;  // one more in a child than in its parent
+
   int descriptor_;
+  int writer_ = kNobody;  // the fork depth of the process that holds the file for writing
 };
 
 // A range of a file, mapped while the view lives and coherent with the file. It may reach beyond

@@ -35,6 +35,7 @@ class FilePageStorage : public Implements<IRkPageStorage> {
   static void CheckPageCount(int32_t count);
 
   void CheckLock(int32_t index, bool for_write) const {
+    file_.CheckNotInherited();
     RefuseIfReadOnly(for_write && read_only_);
     RaiseFmtIf(index < 0 || index >= page_count_, "%s: page index out of range(%d)", class_name_,
                index);

@@ -24,6 +24,7 @@ void RkPageStorageMapFile::SetPageCount(int32_t count) {
 
 void RkPageStorageMapFile::Extend(int32_t count) {
   RefuseIfReadOnly(read_only_);
+  file_.CheckNotInherited();
   CheckPageCount(count);
   if (count > mapped_pages_) SetMapedPageCount(count);
   for (int32_t index = page_count_; index < count; ++index) {

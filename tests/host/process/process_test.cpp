@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 
+#include "host/database_fixture.h"
 #include "support/child_process.h"
-#include "support/temp_dir.h"
 
 namespace rkdb {
 namespace {
@@ -76,6 +77,31 @@ TEST(ProcessTest, ADatabaseInAGlobalIsSavedAtExit) {
     EXPECT_EQ(db->GetIndexes()->GetStringIndex("Names")->Search("wor*", idx_smWords, {})->First(),
               1);
   }
+}
+
+using ForkTest = DatabaseFixture;
+
+TEST_F(ForkTest, AChildNeitherSpoilsNorHoldsTheDatabaseOfItsParent) {
+  DatabaseModel model(1);
+  const auto change = [&] {
+    for (int i = 0; i < 100; ++i) model.ChangeAtRandom(db.Get());
+  };
+  DatabaseModel::CreateSchema(*db);
+  change();
+  ChildProcess child([&] {
+    std::cout << Query("INSERT INTO Item VALUES (1)") << std::flush;
+    db = nullptr;  // as `exit` would
+    return 0;
+  });
+  EXPECT_EQ(child.Wait().output, "The file is open for writing in a parent process");
+  change();
+
+  ChildProcess idler(pause);
+  EXPECT_NO_THROW(Reopen());
+  idler.Kill();
+  idler.Wait();
+  Reopen();
+  EXPECT_EQ(model.DifferenceFrom(*db), "");
 }
 
 }  // namespace
