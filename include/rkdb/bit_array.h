@@ -46,7 +46,8 @@ class IRkBitArray : public virtual IRkInterface {
   // A temporary file with the members as its words, ascending.
   virtual Ref<IRkDataFile> ToDataFile() = 0;
 
-  // A temporary set that holds word b of `map` for every member b; null when stopped.
+  // A temporary set that holds word b of `map` for every member b; null when stopped. Other
+  // threads wait while `callback` runs.
   virtual Ref<IRkBitArray> Remap(const Ref<IRkDataFile>& map, const TPercentCallBack& callback) = 0;
 
   // Whether `bit` is a member.

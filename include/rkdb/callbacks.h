@@ -1,4 +1,5 @@
-// What a host may supply to a database: computed index values and row compression.
+// What a host may supply to a database: computed index values and row compression. Neither
+// can change the row whose change it is called for; an attempt raises.
 #pragma once
 
 #include <rkdb/data_objects.h>
@@ -16,7 +17,8 @@ class IRkDBClientCallback : public virtual IRkInterface {
   // The type of the computed values, and whether each row gives an array of them.
   virtual RkDBValueType GetValueType(bool& is_array) = 0;
 
-  // Fills `value`, an empty value or array of that type, from `row`.
+  // Fills `value`, an empty value or array of that type, from `row`. When it raises, the row stays
+  // stored and this index misses the change.
   virtual void CalcValue(const Ref<IRkDBGroup>& row, const Ref<IRkDBDataObject>& value) = 0;
 };
 

@@ -16,7 +16,8 @@ enum TRkLogLevel : uint8_t {
 // The host's log; see `Rk_SetInternalPtr2`.
 class IRkLogger : public virtual IInterface {
  public:
-  // Called on whichever thread is working in the library.
+  // Called on whichever thread is working in the library, at times under the library's lock: so it
+  // must not wait for another thread that uses the library.
   virtual void Log(TRkLogLevel level, std::string_view text) = 0;
 };
 

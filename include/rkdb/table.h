@@ -18,7 +18,8 @@ inline constexpr int32_t kMaxRowId = 0xFFFFFF;
 constexpr bool IsValidRowId(uint32_t id) { return id != 0 && id <= kMaxRowId; }
 
 // Hears of each row change after it is stored. An exception from it reaches the caller of the
-// change; the row stays stored and the later listeners are not called.
+// change; the row stays stored and indexed, and the later listeners are not called. It may use the
+// database in any way, and change that row too.
 class IRkDBDataListener : public IRkDBInterface {
  public:
   // `old_data` is null for an insertion and `new_data` for a deletion. `change_count` is the

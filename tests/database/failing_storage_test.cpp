@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -176,6 +177,7 @@ class FileSizeLimitTest : public testing::TestWithParam<std::tuple<bool, bool>> 
   bool FailsUnder(int64_t bytes, bool late) const {
     SCOPED_TRACE(bytes);
     const auto [mapped, carries_on] = GetParam();
+    std::filesystem::remove(path);  // emptying it would wait for the disk
     std::optional<FileSizeLimit> limit;
     Host host(carries_on);
     if (!late) limit.emplace(bytes);

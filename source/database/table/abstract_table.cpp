@@ -37,6 +37,7 @@ void RkAbstractPersistTable::OnPersistAction(RkPersistAction& action) {
 template <class Use>
 bool RkAbstractPersistTable::ViewPackedRecord(int32_t row_id, Use&& use) {
   if (!compressed_) return rec_storage_->ViewRecord(row_id, use);
+  const Ref<RkAbstractPersistTable> self(this);  // the compressor may release the table
   RkDBBinaryRec rec;
   if (!ReadPackedRecord(row_id, rec)) return false;
   use(AsBytes(rec.Data));

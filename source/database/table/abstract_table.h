@@ -48,6 +48,8 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
   // A top-level field of a row, or the whole row for an empty name; null when there is no row.
   Ref<IRkDBDataObject> GetRowData(int32_t row_id, std::string_view field_name);
 
+  Ref<RkDBGroupImpl> NewRow() const { return MakeRef<RkDBGroupImpl>(struct_info_); }
+
   int64_t GetChangeCount() const { return rec_storage_->ChangeCount(); }
 
   const std::string& Name() const { return name_; }
@@ -62,8 +64,6 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
 
  protected:
   void AfterConstruction() override;
-
-  Ref<RkDBGroupImpl> NewRow() const { return MakeRef<RkDBGroupImpl>(struct_info_); }
 
   // Null when there is no such row.
   Ref<RkDBGroupImpl> ReadRow(int32_t row_id);

@@ -63,6 +63,8 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   // Nothing happens when there is no such row.
   void DeleteRecord(int32_t row_id);
 
+  int32_t LowestFreeId();
+
   // Stores the row under the lowest free id, and returns that.
   int32_t AppendRecord(const RkDBBinaryRec& rec);
 
@@ -78,7 +80,6 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   int32_t Locator(int32_t row_id);
   int32_t DirectoryLength();
 
-  int32_t LowestFreeId();
   void EnterRow(int32_t row_id, int32_t locator);
   void SwitchRow(int32_t row_id, int32_t locator);
   void MarkChange(int32_t row_id);

@@ -1,64 +1,43 @@
 #include "database/table/table.h"
 
 #include "database/data/host_data.h"
-#include "frame/conversions.h"
 #include "frame/errors.h"
 #include "frame/log.h"
 
 namespace rkdb {
 namespace {
 
-// Keeps a table and its owner alive while the host is being called. A database that was closed
-// there would commit a row that only some of its indexes have heard of.
-class TableHold {
- public:
-  explicit TableHold(RkPersistObject& table) : table_(&table), owner_(table.Owner()) {}
-
- private:
-  Ref<RkPersistObject> table_;
-  Ref<RkPersistObject> owner_;
-};
-
 // The row storage takes no bytes for no row, so the change would be lost without a word.
 void CheckNotEmpty(const RkDBBinaryRec& rec) {
   RaiseIf(rec.Data.empty(), "Cannot store a row of no bytes");
-}
-
-Ref<IRkDBDataObject> ItemOf(const Ref<IRkDBGroup>& row, int32_t index) {
-  return row ? row->GetItem(index) : nullptr;
 }
 
 }  // namespace
 
 // `store` changes the row storage and returns the row's id.
 template <class Store>
-int32_t RkPersistTable::ChangeRow(const Ref<IRkDBGroup>& old_row, Ref<IRkDBGroup> new_row,
-                                  Store&& store) {
-  const int32_t untold_before = std::exchange(untold_indexes_, untold_indexes_ + index_count_);
-  int32_t row_id = 0;
+void RkPersistTable::ChangeRow(RowChange& change, const RowVersions& rows, Store&& store) {
   try {
-    RunAtomically(*Storage(), [&] {
-      row_id = store();
-      Notify(row_id, old_row, new_row);
-    });
+    RunAtomically(*Storage(), [&] { change.Report(store(), rows); });
   } catch (...) {
-    RunOrLog("Ending a failed change", [&] { EndChange(untold_before); });
+    RunOrLog("Ending a failed change", [this] { EndChange(); });
     throw;
   }
-  EndChange(untold_before);
-  return row_id;
+  EndChange();
 }
 
-void RkPersistTable::EndChange(int32_t untold_before) {
-  untold_indexes_ = untold_before;
+void RkPersistTable::EndChange() {
   if (after_change_) std::exchange(after_change_, nullptr)();
 }
 
 int32_t RkPersistTable::Insert(const Ref<IRkDBGroup>& group) {
-  const TableHold hold(*this);
-  const RkDBBinaryRec rec = PackRecord(group);
+  RowChange change(*this, listeners_);
+  const RowVersions rows{.old_row = nullptr, .new_row = group};
+  const RkDBBinaryRec rec = PackRecord(rows.new_row);
   CheckNotEmpty(rec);
-  return ChangeRow(nullptr, group, [&] { return RecStorage().AppendRecord(rec); });
+  if (change.IsNested()) change.TakeRow(RecStorage().LowestFreeId());
+  ChangeRow(change, rows, [&] { return RecStorage().AppendRecord(rec); });
+  return change.RowId();
 }
 
 Ref<IRkDBDocument> RkPersistTable::GetOrCreateDocument(int32_t row_id) {
@@ -67,35 +46,37 @@ Ref<IRkDBDocument> RkPersistTable::GetOrCreateDocument(int32_t row_id) {
 }
 
 void RkPersistTable::Update(const Ref<IRkDBDocument>& document) {
-  const TableHold hold(*this);
+  RowChange change(*this, listeners_);
   const int32_t row_id = Present(document).GetDocID();
   const Ref<IRkDBGroup> new_row = document->GetData();
-  const Ref<IRkDBGroup> old_row = ReadRow(row_id);
-  ReplaceRow(row_id, PackRecord(new_row), old_row, new_row);
+  change.TakeRow(row_id);
+  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = new_row};
+  ReplaceRow(change, rows, PackRecord(new_row));
 }
 
 void RkPersistTable::UpdateBinary(int32_t row_id, const RkDBBinaryRec& rec) {
-  const TableHold hold(*this);
-  const Ref<IRkDBGroup> old_row = ReadRow(row_id);
-  const Ref<IRkDBGroup> new_row = NewRow();
-  UnpackRecord(rec, new_row);
-  ReplaceRow(row_id, rec, old_row, new_row);
+  RowChange change(*this, listeners_);
+  change.TakeRow(row_id);
+  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = NewRow()};
+  UnpackRecord(rec, rows.new_row);
+  ReplaceRow(change, rows, rec);
 }
 
-void RkPersistTable::ReplaceRow(int32_t row_id, const RkDBBinaryRec& rec,
-                                const Ref<IRkDBGroup>& old_row, const Ref<IRkDBGroup>& new_row) {
+void RkPersistTable::ReplaceRow(RowChange& change, const RowVersions& rows,
+                                const RkDBBinaryRec& rec) {
   CheckNotEmpty(rec);
-  ChangeRow(old_row, new_row, [&] {
-    RecStorage().WriteRecord(row_id, rec);
-    return row_id;
+  ChangeRow(change, rows, [&] {
+    RecStorage().WriteRecord(change.RowId(), rec);
+    return change.RowId();
   });
 }
 
 bool RkPersistTable::Delete(int32_t row_id) {
-  const TableHold hold(*this);
-  const Ref<IRkDBGroup> old_row = ReadRow(row_id);
-  if (!old_row) return false;
-  ChangeRow(old_row, nullptr, [&] {
+  RowChange change(*this, listeners_);
+  change.TakeRow(row_id);
+  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = nullptr};
+  if (!rows.old_row) return false;
+  ChangeRow(change, rows, [&] {
     RecStorage().DeleteRecord(row_id);
     return row_id;
   });
@@ -105,46 +86,17 @@ bool RkPersistTable::Delete(int32_t row_id) {
 void RkPersistTable::AddListener(std::string_view field_name,
                                  const Ref<IRkDBDataListener>& listener) {
   RaiseIf(!listener, "AddListener: the listener is missing");
-  ListenersOf(field_name).push_back({.target = listener, .is_index = false});
+  listeners_.Add(FieldToHear(field_name), listener, false);
 }
 
 void RkPersistTable::AddIndexListener(std::string_view field_name,
                                       const Ref<IRkDBDataListener>& listener) {
-  ListenersOf(field_name).push_back({.target = listener, .is_index = true});
-  ++index_count_;
+  listeners_.Add(FieldToHear(field_name), listener, true);
 }
 
-void RkPersistTable::RemoveListeners() {
-  // The listeners go last, so that a host's destructor finds the table in order.
-  const ListenersArray listeners = std::exchange(listeners_, {});
-  const std::vector<ListenersArray> field_listeners = std::exchange(field_listeners_, {});
-  index_count_ = 0;
-}
-
-RkPersistTable::ListenersArray& RkPersistTable::ListenersOf(std::string_view field_name) {
-  if (field_name.empty()) return listeners_;
-  const int32_t index = StructInfo().FieldIndex(field_name);
-  field_listeners_.resize(StructInfo().GetFieldCount());
-  return field_listeners_[index];
-}
-
-void RkPersistTable::Notify(int32_t row_id, const Ref<IRkDBGroup>& old_row,
-                            const Ref<IRkDBGroup>& new_row) {
-  for (int32_t i = 0; i < Count32(field_listeners_); ++i) {
-    if (field_listeners_[i].empty()) continue;
-    CallListeners(field_listeners_[i], row_id, ItemOf(old_row, i), ItemOf(new_row, i));
-  }
-  if (!listeners_.empty()) CallListeners(listeners_, row_id, old_row, new_row);
-}
-
-// The list may grow meanwhile; whoever joins it hears of the next change.
-void RkPersistTable::CallListeners(const ListenersArray& listeners, int32_t row_id,
-                                   const Ref<IRkDBDataObject>& old_data,
-                                   const Ref<IRkDBDataObject>& new_data) {
-  for (size_t i = 0, count = listeners.size(); i < count; ++i) {
-    listeners[i].target->OnChange(row_id, GetChangeCount(), old_data, new_data);
-    if (listeners[i].is_index) --untold_indexes_;
-  }
+std::optional<int32_t> RkPersistTable::FieldToHear(std::string_view field_name) const {
+  if (field_name.empty()) return std::nullopt;
+  return StructInfo().FieldIndex(field_name);
 }
 
 }  // namespace rkdb

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "database/table/abstract_table.h"
+#include "database/table/listeners.h"
 
 namespace rkdb {
 
@@ -41,35 +42,22 @@ class RkPersistTable final : public RkAbstractPersistTable, public IRkDBTable {
   void AddIndexListener(std::string_view field_name, const Ref<IRkDBDataListener>& listener);
 
   // Not to be called during a change.
-  void RemoveListeners();
+  void RemoveListeners() { listeners_.Clear(); }
 
   // True within a change for as long as an index has not heard of it.
-  bool HasUntoldIndexes() const { return untold_indexes_ > 0; }
+  bool HasUntoldIndexes() const { return listeners_.HasUntoldIndexes(); }
 
   // Runs `action` as the change under way ends, also when it fails. It replaces an earlier one.
   void CallAfterChange(std::function<void()> action) { after_change_ = std::move(action); }
 
  private:
-  struct Listener {
-    Ref<IRkDBDataListener> target;
-    bool is_index;
-  };
-  using ListenersArray = std::vector<Listener>;
-
-  ListenersArray& ListenersOf(std::string_view field_name);
+  std::optional<int32_t> FieldToHear(std::string_view field_name) const;
+  void ReplaceRow(RowChange& change, const RowVersions& rows, const RkDBBinaryRec& rec);
   template <class Store>
-  int32_t ChangeRow(const Ref<IRkDBGroup>& old_row, Ref<IRkDBGroup> new_row, Store&& store);
-  void EndChange(int32_t untold_before);
-  void ReplaceRow(int32_t row_id, const RkDBBinaryRec& rec, const Ref<IRkDBGroup>& old_row,
-                  const Ref<IRkDBGroup>& new_row);
-  void Notify(int32_t row_id, const Ref<IRkDBGroup>& old_row, const Ref<IRkDBGroup>& new_row);
-  void CallListeners(const ListenersArray& listeners, int32_t row_id,
-                     const Ref<IRkDBDataObject>& old_data, const Ref<IRkDBDataObject>& new_data);
+  void ChangeRow(RowChange& change, const RowVersions& rows, Store&& store);
+  void EndChange();
 
-  ListenersArray listeners_;
-  std::vector<ListenersArray> field_listeners_;  // one for each field, or empty while none listens
-  int32_t index_count_ = 0;
-  int32_t untold_indexes_ = 0;  // summed over the changes under way, which listeners may nest
+  TableListeners listeners_;
   std::function<void()> after_change_;
 };
 

@@ -1,0 +1,240 @@
+// A host that does its worst whenever the library calls it, and one that passes what it should not.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "host/database_fixture.h"
+#include "support/host_callbacks.h"
+
+namespace rkdb {
+namespace {
+
+using Action = std::function<void()>;
+using Actions = std::map<std::string, Action>;
+
+// A compressor, a logger and a listener that report each call. The listener spoils what it gets.
+struct Spy : Implements<IRkDBClientRowCompression, IRkLogger, IRkDBDataListener> {
+  explicit Spy(Action action) : called(std::move(action)) {}
+
+  std::string ConvertRow(std::string_view data, bool /*compress*/) override {
+    called();
+    return std::string(data);
+  }
+  void Log(TRkLogLevel /*level*/, std::string_view /*text*/) override { called(); }
+  void OnChange(int32_t /*row_id*/, int64_t /*change_count*/, const Ref<IRkDBDataObject>& old_data,
+                const Ref<IRkDBDataObject>& new_data) override {
+    for (const Ref<IRkDBDataObject>& data : {old_data, new_data}) {
+      if (data && data->GetKind() == dkValue) data->AsValue()->SetValue(0);
+    }
+    called();
+  }
+
+  Action called;
+};
+
+// Row 1 is stored. Each row has one number in its three fields, and every index files it by that.
+class HostileHostTest : public DatabaseFixture {
+ protected:
+  static constexpr int32_t kNumbers = 4;
+
+  HostileHostTest() {
+    const auto own = MakeRef<CallbackProvider>();
+    own->compression = spy;
+    own->callbacks["Number"] =
+        MakeRef<Callback>(dbtInteger, false, [this](IRkDBGroup& group, IRkDBDataObject& value) {
+          value.AsValue()->SetValue(group.GetValueItem(0)->GetValue());
+          ++unfinished_callbacks;
+          Called();
+          --unfinished_callbacks;
+        });
+    provider = own;
+    Rk_SetInternalPtr2(&logger, GetMemoryManager().GetMem);
+  }
+  ~HostileHostTest() override {
+    Rk_SetInternalPtr2(nullptr, GetMemoryManager().GetMem);
+    ReleaseAll();
+  }
+
+  void Start() {
+    ReleaseAll();
+    std::filesystem::remove(path);  // emptying it would wait for the disk
+    Create(true);
+    for (const char* statement :
+         {"CREATE TABLE T (A INTEGER, B INTEGER, C STRING) COMPRESSED",
+          "CREATE BIT INDEX Bits ON T FIELD B", "CREATE HASH INDEX Keys ON T FIELD B",
+          "CREATE STRING INDEX Words ON T FIELD C", "CREATE BIT INDEX Own ON T EXTERNAL Number",
+          "CREATE USUAL INDEX Order MANUAL", "INSERT INTO T VALUES (1, 1, 'w1')"}) {
+      Execute(*db, statement);
+    }
+    db->Flush();
+    table = db->GetTable(0);
+    indexes = db->GetIndexes();
+    for (const char* field : {"A", "C", ""}) table->AddListener(field, spy);
+    document = table->GetDocument(1);
+    row = document->GetData();
+    Fill(*row, 2);
+    bits = table->GetExistingRows();
+    unfinished_callbacks = 0;
+  }
+
+  void ReleaseAll() {
+    db = nullptr;
+    table = nullptr;
+    indexes = nullptr;
+    document = nullptr;
+    row = nullptr;
+    bits = nullptr;
+  }
+
+  static void Fill(IRkDBGroup& group, int32_t number) {
+    group.GetValueItem(0)->SetValue(number);
+    group.GetValueItem(1)->SetValue(number);
+    group.GetValueItem(2)->SetValue("w" + std::to_string(number));
+  }
+
+  void Called() {
+    if (calls_left-- == 0) mischief();
+  }
+
+  // An index whose own callback raised has missed that change.
+  void ExpectIndexesToAgree(IRkDBDatabase& database) const {
+    const Ref<IRkDBTable> rows = database.GetTable(0);
+    const Ref<IRkDBIndexCollection> all = database.GetIndexes();
+    const Ref<IRkDBValue> value = rows->NewGroup()->GetValueItem(1);
+    for (int32_t number = 0; number < kNumbers; ++number) {
+      std::vector<int32_t> ids = Members(*rows->GetExistingRows());
+      std::erase_if(ids,
+                    [&](int32_t id) { return rows->GetScalarValue(id, 1).ToInteger() != number; });
+      value->SetValue(number);
+      const std::string word = "w" + std::to_string(number);
+      EXPECT_EQ(Members(*all->GetBitIndex("Bits")->GetBits(number)), ids);
+      EXPECT_EQ(Members(*all->GetHashIndex("Keys")->Find(value)), ids);
+      EXPECT_EQ(Members(*all->GetStringIndex("Words")->Search(word, idx_smText, nullptr)), ids);
+      if (unfinished_callbacks != 0) continue;
+      EXPECT_EQ(Members(*all->GetBitIndex("Own")->GetBits(number)), ids);
+    }
+  }
+
+  void TryEachAtEachCall(const Actions& operations, const Actions& mischiefs) {
+    for (const auto& [operation_name, operation] : operations) {
+      for (const auto& [mischief_name, action] : mischiefs) {
+        SCOPED_TRACE(testing::Message() << mischief_name << " inside " << operation_name);
+        mischief = action;
+        int call = 0;
+        while (TryAtCall(call, operation)) ++call;
+        EXPECT_GT(call, 0);
+      }
+    }
+  }
+
+  // False when the operation does not call the host that often.
+  bool TryAtCall(int call, const Action& operation) {
+    SCOPED_TRACE(call);
+    Start();
+    calls_left = call;
+    Raised(operation);
+    if (std::exchange(calls_left, -1) >= 0) return false;
+    ReleaseAll();
+    Reopen();
+    ExpectIndexesToAgree(*db);
+    return true;
+  }
+
+  const Ref<Spy> spy = MakeRef<Spy>([this] { Called(); });
+  Ref<IRkLogger> logger = spy;
+  const TPercentCallBack progress = [this](uint8_t) { return Called(), false; };
+  Ref<IRkDBTable> table;
+  Ref<IRkDBIndexCollection> indexes;
+  Ref<IRkDBDocument> document;
+  Ref<IRkDBGroup> row;
+  Ref<IRkBitArray> bits;
+
+  Action mischief;
+  int calls_left = -1;  // before the mischief
+  int unfinished_callbacks = 0;
+};
+
+TEST_F(HostileHostTest, MayDoAnythingInsideAChange) {
+  TryEachAtEachCall({{"insert", [&] { table->Insert(row); }},
+                     {"update", [&] { table->Update(document); }},
+                     {"delete", [&] { table->Delete(1); }}},
+                    {{"raise", [] { throw Exception("No"); }},
+                     {"release", [&] { ReleaseAll(); }},
+                     {"insert", [&] { Query("INSERT INTO T VALUES (3, 3, 'w3')"); }},
+                     {"update", [&] { Query("INSERT INTO T 1 VALUES (3, 3, 'w3')"); }},
+                     {"delete", [&] { table->Delete(2), table->Delete(1); }},
+                     {"flush", [&] { db->Flush(), ExpectIndexesToAgree(*OpenAfterCrash()); }},
+                     {"add an index", [&] { Query("CREATE BIT INDEX More ON T FIELD B"); }}});
+}
+
+TEST_F(HostileHostTest, MayTakeAwayWhatAnyOtherCallWorksOn) {
+  TryEachAtEachCall(
+      {{"add an index", [&] { Query("CREATE BIT INDEX New ON T EXTERNAL Number"); }},
+       {"read", [&] { table->GetOrCreateDocument(1); }},
+       {"find", [&] { Fill(*row, 1), indexes->GetHashIndex("Keys")->Find(row->GetItem(1)); }},
+       {"search", [&] { indexes->GetStringIndex("Words")->Search("w1", idx_smWords, progress); }},
+       {"unite", [&] { indexes->GetBitIndex("Bits")->GetUnion(bits, progress); }},
+       {"sort", [&] { indexes->GetUsualIndex("Order")->Sort(bits, true, progress); }},
+       {"remap", [&] { bits->Remap(bits->ToDataFile(), progress); }}},
+      {{"raise", [] { throw Exception("No"); }},
+       {"release", [&] { ReleaseAll(); }},
+       {"empty", [&] { table->Delete(1), bits->Clear(); }}});
+}
+
+// A set that the library did not make.
+struct ForeignBits : Implements<IRkBitArray> {
+  int32_t Count() override { return 0; }
+  void Clear() override {}
+  bool PopFirst(int32_t&) override { return false; }
+  Ref<IRkBitArray> Clone() override { return nullptr; }
+  void SetRange(int32_t, int32_t, bool) override {}
+  Ref<IRkBitArray> Combine(const Ref<IRkBitArray>&, RkBitOp) override { return nullptr; }
+  Ref<IRkDataFile> ToDataFile() override { return nullptr; }
+  Ref<IRkBitArray> Remap(const Ref<IRkDataFile>&, const TPercentCallBack&) override { return {}; }
+  bool GetBit(int32_t) override { return false; }
+  void SetBit(int32_t, bool) override {}
+  uint16_t GetSomeBits(int32_t*, uint16_t) override { return 0; }
+  int32_t First() override { return -1; }
+};
+
+TEST_F(HostileHostTest, WhatIsMissingOrForeignIsRefusedAndSpoilsNothing) {
+  Start();
+  Execute(*db, "CREATE BIT INDEX Sets MANUAL");
+  Ref<IRkDBDataUtils> utils;
+  RkDBDataUtils(utils);
+  const Ref<IRkBitArray> foreign = MakeRef<ForeignBits>();
+  const Ref<IRkDataFile> keys = indexes->GetUsualIndex("Order")->GetDataFile();
+  const Ref<IRkDBManualBitIndex> sets = indexes->GetManualBitIndex("Sets");
+  const Action calls[] = {
+      [&] { table->Insert(nullptr); },
+      [&] { table->Update(nullptr); },
+      [&] { table->AddListener("", nullptr); },
+      [&] { table->Delete(-1); },
+      [&] { bits->Combine(nullptr, boOr); },
+      [&] { bits->Combine(foreign, boOr); },
+      [&] { bits->Combine(bits, static_cast<RkBitOp>(9)); },
+      [&] { bits->Remap(nullptr, nullptr); },
+      [&] { bits->GetSomeBits(nullptr, 1); },
+      [&] { keys->Write(0, nullptr, 1); },
+      [&] { keys->Read(0, nullptr, 1); },
+      [&] { keys->SetLong(INT32_MAX, 1); },
+      [&] { sets->SetBits(1, nullptr); },
+      [&] { sets->SetBits(1, foreign); },
+      [&] { sets->GetUnion(nullptr, nullptr); },
+      [&] { indexes->GetUsualIndex("Order")->Sort(nullptr, true, nullptr); },
+      [&] { indexes->GetStringIndex("Words")->Search("w", RkDBStringIndexSearchMode{9}, nullptr); },
+      [&] { utils->MakeUpdate(nullptr, table); },
+      [&] { utils->MakeUpdate(table, nullptr); },
+      [&] { utils->ApplyUpdate(nullptr, "\1"); },
+      [&] { utils->ApplyUpdate(table, {}); },
+  };
+  for (const Action& call : calls) EXPECT_THROW(call(), Exception) << &call - calls;
+  db->Flush();
+  ExpectIndexesToAgree(*OpenAfterCrash());
+}
+
+}  // namespace
+}  // namespace rkdb
