@@ -10,8 +10,7 @@
 
 namespace rkdb {
 
-// For a hold that spans two calls, as from `GetPacket` to `ReleasePacket`. All others use the
-// guard.
+// Prefer the guard.
 void RkEnterGlobalLock() noexcept;
 void RkLeaveGlobalLock() noexcept;
 
@@ -24,10 +23,13 @@ class [[nodiscard]] RkGlobalLock {
     if (held_) RkLeaveGlobalLock();
   }
 
-  // Leaves the lock held for a later `RkLeaveGlobalLock`.
+  // Leaves the lock held, for a later guard to take over with `Adopt`.
   void Keep() noexcept { held_ = false; }
+  static RkGlobalLock Adopt() noexcept { return RkGlobalLock(true); }
 
  private:
+  explicit RkGlobalLock(bool held) noexcept : held_(held) {}
+
   bool held_ = true;
 };
 

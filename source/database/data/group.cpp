@@ -67,6 +67,10 @@ std::string RkDBGroupImpl::AsText() {
   return text + " )";
 }
 
+// Not inline: only here, beside the tables of virtual functions, is setting them up cheap.
+RkDBDocumentImpl::RkDBDocumentImpl(int32_t doc_id, Ref<IRkDBGroup> data)
+    : doc_id_(doc_id), data_(std::move(data)) {}
+
 std::string RkDBDocumentImpl::AsText() {
   return Format("DocID: %d, Data: %s", doc_id_, data_->AsText());
 }

@@ -67,8 +67,7 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
 class RkDBDocumentImpl final : public Implements<IRkDBDocument> {
  public:
-  RkDBDocumentImpl(int32_t doc_id, Ref<IRkDBGroup> data)
-      : doc_id_(doc_id), data_(std::move(data)) {}
+  RkDBDocumentImpl(int32_t doc_id, Ref<IRkDBGroup> data);
 
   Ref<IRkDBGroup> GetData() override { return data_; }
   int32_t GetDocID() override { return doc_id_; }

@@ -67,21 +67,20 @@ int32_t PagedContainer::AllocPacket(int32_t size, ByteSpan& data) {
 
 ByteSpan PagedContainer::GetPacket(int32_t id, bool for_write) {
   if (id == 0) DebugBreakSafe();
-  return Guarded([&] {
+  RkGlobalLock lock;
+  return CountingFaults([&] {
     if (for_write) MarkOverwritten();
     LockedPage page = LockDataPage(id == 0 ? 0 : CheckedPageOf(id), for_write);
     const ByteSpan packet = id == 0 ? ByteSpan() : Locate(id, page.bytes());
     page.Keep();
-    RkEnterGlobalLock();
+    lock.Keep();
     return packet;
   });
 }
 
 void PagedContainer::ReleasePacket(int32_t id) {
-  Guarded([&] {
-    RkLeaveGlobalLock();
-    page_storage_->UnLockPage(first_page_ + PageOfPacket(id));
-  });
+  const RkGlobalLock lock = RkGlobalLock::Adopt();
+  CountingFaults([&] { page_storage_->UnLockPage(first_page_ + PageOfPacket(id)); });
 }
 
 void PagedContainer::DeletePacket(int32_t id) {
@@ -161,7 +160,8 @@ PagedContainer::OpenPage PagedContainer::Open(int32_t page) {
 
 ByteSpan PagedContainer::Locate(int32_t id, ByteSpan page) {
   const int32_t slot = SlotOfPacket(id);
-  if (!IsWholePageSlot(slot)) return records_.Find(PageOfPacket(id), RecordPage(page), slot);
+  const RecordPage list(page);
+  if (!IsWholePageSlot(slot)) return records_.IndexOf(PageOfPacket(id), list).Find(list, slot);
   records_.Forget(PageOfPacket(id));
   return page.first(WholePageSizeOf(slot));
 }
@@ -170,7 +170,7 @@ PagedContainer::Vacancy PagedContainer::FindVacancy(int32_t size) {
   if (size >= kMinWholePageSize) return {Open(FindSpace(kPageSize)), WholePageSlotFor(size)};
   for (;;) {
     OpenPage page = Open(FindSpace(kRecordHeaderSize + size));
-    const RecordIndex& index = records_.IndexOf(page.number, RecordPage(page.data.bytes()));
+    RecordIndex& index = records_.IndexOf(page.number, RecordPage(page.data.bytes()));
     if (const std::optional<int32_t> slot = index.FreeSlot()) return {std::move(page), *slot};
     // Tiny packets have taken every slot: the page counts as full until one of them goes.
     SetUsed(page, kPageSize);
@@ -216,7 +216,7 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
   } else {
     const RecordPage list(page.data.bytes());
     RecordIndex& index = records_.IndexOf(page.number, list);
-    packet = index.Add(list, slot, size);
+    packet = records_.Add(index, list, slot, size);
     SetUsed(page, index.used());
   }
   ++packet_count_;

@@ -58,11 +58,17 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   // Adds a record to a page of the format's own choice, which must have room for it.
   int32_t AddRecordToPage(int32_t page, ByteView data);
 
-  // Runs an operation under the global lock, and counts its failure as a fault. A read-only
-  // container has no changes to spoil, so nothing counts there.
+  // Runs an operation under the global lock, and counts its failure as a fault.
   template <class Operation>
   decltype(auto) Guarded(Operation&& operation) {
     const RkGlobalLock lock;
+    return CountingFaults(operation);
+  }
+
+  // The same for a caller that has the lock. A read-only container has no changes to spoil, so
+  // nothing counts there.
+  template <class Operation>
+  decltype(auto) CountingFaults(Operation&& operation) {
     try {
       return operation();
     } catch (...) {

@@ -1,9 +1,8 @@
 #include "storage/packets/record_index.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <span>
-#include <utility>
 
 namespace rkdb {
 namespace {
@@ -11,39 +10,34 @@ namespace {
 // The low byte of a multiple of this would read as the end of the list.
 constexpr int32_t kUnusableSlotStep = 256;
 
+// A loop over this many offsets is one vector instruction.
+constexpr int32_t kGroupSlots = 8;
+
+constexpr int32_t EndOfGroup(int32_t slot) { return (slot / kGroupSlots + 1) * kGroupSlots; }
+
 }  // namespace
 
-void RecordIndex::Build(RecordPage page) {
-  used_ = 0;
-  slot_end_ = 0;
-  taken_.fill(0);
+RecordIndex::RecordIndex(RecordPage page) {
   page.Prefetch();
-  for (int32_t offset = 0; !page.EndsAt(offset);) {
+  std::array<int16_t, kSlotCodes> offsets;
+  offsets.fill(kAbsent);
+  int32_t last_slot = 0;
+  int32_t offset = 0;
+  while (!page.EndsAt(offset)) {
     const RkPacketRecord record = page.RecordAt(offset);
-    if (Has(record.slot)) RaiseDamagedRecordPage();
-    Enter(record);
+    if (offsets[record.slot] != kAbsent) RaiseDamagedRecordPage();
+    offsets[record.slot] = static_cast<int16_t>(offset);
+    last_slot = std::max(last_slot, record.slot);
     offset = record.end();
   }
+  offsets_.assign(offsets.begin(), offsets.begin() + EndOfGroup(last_slot));
+  used_ = offset;
 }
 
-std::optional<int32_t> RecordIndex::FreeSlot() const {
-  for (int32_t first = 0; first < kSlotCodes; first += kWordBits) {
-    const uint64_t unusable = first % kUnusableSlotStep == 0 ? BitOf(first) : 0;
-    const int32_t slot = first + std::countr_one(taken_[first / kWordBits] | unusable);
-    if (slot < std::min(first + kWordBits, kFirstWholePageSlot)) return slot;
-  }
-  return std::nullopt;
-}
-
-ByteSpan RecordIndex::Find(RecordPage page, int32_t slot) const {
-  return Has(slot) ? page.PacketOf(page.RecordAt(offsets_[slot])) : ByteSpan();
-}
-
-ByteSpan RecordIndex::Add(RecordPage page, int32_t slot, int32_t size) {
-  const RkPacketRecord record{.slot = slot, .offset = used_, .size = size};
-  page.Append(record);
-  Enter(record);
-  return page.PacketOf(record);
+std::optional<int32_t> RecordIndex::FreeSlot() {
+  while (free_from_ % kUnusableSlotStep == 0 || Has(free_from_)) ++free_from_;
+  if (free_from_ >= kFirstWholePageSlot) return std::nullopt;
+  return free_from_;
 }
 
 void RecordIndex::Remove(RecordPage page, int32_t slot) {
@@ -51,43 +45,44 @@ void RecordIndex::Remove(RecordPage page, int32_t slot) {
   const RkPacketRecord record = page.RecordAt(gap);
   page.Remove(record, used_);
   const auto length = static_cast<int16_t>(record.end() - gap);
-  for (int16_t& offset : std::span(offsets_).first(slot_end_)) {
-    offset = static_cast<int16_t>(offset > gap ? offset - length : offset);
+  for (size_t first = 0; first < offsets_.size(); first += kGroupSlots) {
+    for (int16_t& offset : std::span(offsets_).subspan(first).first<kGroupSlots>()) {
+      offset = static_cast<int16_t>(offset - (offset > gap ? length : 0));
+    }
   }
-  taken_[slot / kWordBits] &= ~BitOf(slot);
+  offsets_[slot] = kAbsent;
   used_ -= length;
+  free_from_ = std::min(free_from_, slot);
 }
 
-inline void RecordIndex::Enter(const RkPacketRecord& record) {
-  taken_[record.slot / kWordBits] |= BitOf(record.slot);
-  offsets_[record.slot] = static_cast<int16_t>(record.offset);
-  slot_end_ = std::max(slot_end_, record.slot + 1);
+ByteSpan RecordIndex::Add(RecordPage page, int32_t slot, int32_t size) {
+  if (slot >= std::ssize(offsets_)) offsets_.resize(EndOfGroup(slot), kAbsent);
+  const RkPacketRecord record{.slot = slot, .offset = used_, .size = size};
+  page.Append(record);
+  offsets_[slot] = static_cast<int16_t>(record.offset);
   used_ = record.end();
+  return page.PacketOf(record);
 }
 
-RecordIndex& RecordIndexCache::IndexOf(int32_t number, RecordPage page) {
-  Place& place = PlaceOf(number);
-  if (place.indexed != number) {
-    if (!place.index) place.index = std::make_unique<RecordIndex>();
-    place.indexed = kNoPage;  // a damaged page leaves the index half built
-    place.index->Build(page);
-    place.indexed = number;
-  }
-  return *place.index;
-}
-
-ByteSpan RecordIndexCache::Find(int32_t number, RecordPage page, int32_t slot) {
-  Place& place = PlaceOf(number);
-  if (place.indexed != number && std::exchange(place.last_walked, number) != number) {
-    page.Prefetch();
-    return page.Find(slot);
-  }
-  return IndexOf(number, page).Find(page, slot);
+ByteSpan RecordIndexCache::Add(RecordIndex& index, RecordPage page, int32_t slot, int32_t size) {
+  const int64_t bytes_before = index.HeapBytes();
+  const ByteSpan packet = index.Add(page, slot, size);
+  heap_bytes_ += index.HeapBytes() - bytes_before;
+  return packet;
 }
 
 void RecordIndexCache::Forget(int32_t number) {
-  Place& place = PlaceOf(number);
-  if (place.indexed == number) place.indexed = kNoPage;
+  if (!Has(number)) return;
+  heap_bytes_ -= indexes_[number]->HeapBytes();
+  indexes_[number].reset();
+}
+
+RecordIndex& RecordIndexCache::Build(int32_t number, RecordPage page) {
+  if (heap_bytes_ > kMaxHeapBytes) *this = {};
+  if (number >= std::ssize(indexes_)) indexes_.resize(number + 1);
+  RecordIndex& index = indexes_[number].emplace(page);
+  heap_bytes_ += index.HeapBytes();
+  return index;
 }
 
 }  // namespace rkdb

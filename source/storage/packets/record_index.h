@@ -1,30 +1,35 @@
-// What a walk over a record page finds out, kept for the pages in recent use so that adding,
-// deleting and reading in order need not walk again.
+// What a walk over a record page finds out, kept so that reading, adding and deleting need not walk
+// again: each step of a walk waits for the one before it.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "storage/packets/packet_id.h"
 #include "storage/packets/record_page.h"
 
 namespace rkdb {
 
-// The records of one page by slot. It stays true as long as the list changes only through it.
+// The records of one page by slot, in two bytes each. It stays true as long as the list changes
+// only through it.
 class RecordIndex {
  public:
-  void Build(RecordPage page);
+  // Raises when the page is damaged.
+  explicit RecordIndex(RecordPage page);
 
   // The bytes that the records take.
   int32_t used() const { return used_; }
 
+  int64_t HeapBytes() const { return static_cast<int64_t>(offsets_.capacity() * sizeof(int16_t)); }
+
   // The lowest slot that a new record may have; nothing when all 2035 are taken.
-  std::optional<int32_t> FreeSlot() const;
+  std::optional<int32_t> FreeSlot();
 
   // Empty when the page has no record in `slot`.
-  ByteSpan Find(RecordPage page, int32_t slot) const;
+  ByteSpan Find(RecordPage page, int32_t slot) const {
+    return Has(slot) ? page.PacketOf(page.RecordAt(offsets_[slot])) : ByteSpan();
+  }
 
   // Appends a record in a free slot and returns the room for its packet.
   ByteSpan Add(RecordPage page, int32_t slot, int32_t size);
@@ -33,44 +38,38 @@ class RecordIndex {
   void Remove(RecordPage page, int32_t slot);
 
  private:
-  static constexpr int32_t kWordBits = 64;
+  static constexpr int16_t kAbsent = -1;
 
-  static uint64_t BitOf(int32_t slot) { return uint64_t{1} << (slot % kWordBits); }
-  bool Has(int32_t slot) const { return (taken_[slot / kWordBits] & BitOf(slot)) != 0; }
-  void Enter(const RkPacketRecord& record);
+  bool Has(int32_t slot) const { return slot < std::ssize(offsets_) && offsets_[slot] != kAbsent; }
 
+  std::vector<int16_t> offsets_;  // by slot, in whole groups of slots
   int32_t used_ = 0;
-  int32_t slot_end_ = 0;  // no slot from here on is taken
-  std::array<uint64_t, kSlotCodes / kWordBits> taken_{};
-  std::array<int16_t, kSlotCodes> offsets_{};  // meaningful for the taken slots only
+  int32_t free_from_ = 0;  // no slot below it is free
 };
 
-// The indexes of up to 64 pages. Each page has one place, which its number chooses.
+// The indexes of the pages that have been used, up to some four million records. Beyond that all
+// are dropped, to be built again as they are needed.
 class RecordIndexCache {
  public:
   // The index of the page with that number, valid until the next call.
-  RecordIndex& IndexOf(int32_t number, RecordPage page);
+  RecordIndex& IndexOf(int32_t number, RecordPage page) {
+    return Has(number) && heap_bytes_ <= kMaxHeapBytes ? *indexes_[number] : Build(number, page);
+  }
 
-  // The packet in `slot`, or nothing. A page earns an index only when it is asked for twice running
-  // in its place: a read at random is cheaper without.
-  ByteSpan Find(int32_t number, RecordPage page, int32_t slot);
+  // `Add` for an index of this cache, which counts what the index grows by.
+  ByteSpan Add(RecordIndex& index, RecordPage page, int32_t slot, int32_t size);
 
   // For a page whose bytes are about to change behind its index.
   void Forget(int32_t number);
 
  private:
-  static constexpr uint32_t kPlaces = 64;
-  static constexpr int32_t kNoPage = -1;
+  static constexpr int64_t kMaxHeapBytes = 8 << 20;
 
-  struct Place {
-    int32_t indexed = kNoPage;
-    int32_t last_walked = kNoPage;
-    std::unique_ptr<RecordIndex> index;
-  };
+  bool Has(int32_t number) const { return number < std::ssize(indexes_) && indexes_[number]; }
+  RecordIndex& Build(int32_t number, RecordPage page);
 
-  Place& PlaceOf(int32_t number) { return places_[static_cast<uint32_t>(number) % kPlaces]; }
-
-  std::array<Place, kPlaces> places_;
+  std::vector<std::optional<RecordIndex>> indexes_;  // by page number
+  int64_t heap_bytes_ = 0;                           // of the indexes
 };
 
 }  // namespace rkdb

@@ -11,15 +11,6 @@ constexpr int32_t kCacheLineSize = 64;
 
 void RaiseDamagedRecordPage() { RaiseMsg("PacketStorage: damaged record page"); }
 
-ByteSpan RecordPage::Find(int32_t slot) const {
-  for (int32_t offset = 0; !EndsAt(offset);) {
-    const RkPacketRecord record = RecordAt(offset);
-    if (record.slot == slot) return PacketOf(record);
-    offset = record.end();
-  }
-  return {};
-}
-
 void RecordPage::Append(const RkPacketRecord& record) {
   RaiseIf(record.end() > kPageSize, "plAddPacketPtr: size violation");
   StoreLE<uint8_t>(bytes_, record.offset, record.slot);

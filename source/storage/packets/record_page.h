@@ -47,9 +47,6 @@ class RecordPage {
     return bytes_.subspan(record.offset + kRecordHeaderSize, record.size);
   }
 
-  // The packet in `slot`, found by walking the list; empty when the page has none.
-  ByteSpan Find(int32_t slot) const;
-
   // Makes `record`, which starts at the end of the list, its last. Raises when it does not fit.
   void Append(const RkPacketRecord& record);
 
