@@ -10,8 +10,9 @@ export ASAN_OPTIONS=quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1
 fuzz() { # seconds, target
   local run=runs/$2
   mkdir -p "$run/corpus"
-  if fuzz/rkdb_fuzz --target="$2" "$run/corpus" -artifact_prefix="$run/" -max_total_time="$1" \
-    -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=1024 -entropic=0 -close_fd_mask=1 2>"$run/log"; then
+  if tests/fuzz/rkdb_fuzz --target="$2" "$run/corpus" -artifact_prefix="$run/" -max_total_time="$1" \
+    -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=1024 -close_fd_mask=1 \
+    -entropic=0 -len_control=20 2>"$run/log"; then
     echo "$2: $(tail -n 1 "$run/log")"
   else
     echo "$2: FAILED, see build/fuzz/$run/log"

@@ -1,5 +1,6 @@
 // A container file of the older engine is patched, and then opened as a context: read, searched,
 // copied, changed, and rebuilt or erased.
+#include "frame/errors.h"
 #include "fulltext/search/text_index_context.h"
 #include "fulltext/search/text_search.h"
 #include "fulltext/search/words_database.h"
@@ -19,7 +20,33 @@ enum Ending : uint8_t { kClose, kRebuild, kErase, kEndings };
 
 constexpr int32_t kRecords = 7;
 
+// A second base, with the types of field that the sample lacks and an index without history.
+Ref<TAbstractBaseV01> NestedBase(SampleContext& db) {
+  TObjFieldDescr fields[] = {
+      {.Type = kShortStringField, .IndexID = 1, .ElemSize = 8},
+      {.Type = kZeroEndedField, .ElemSize = 8},
+      {.Type = kNestedField, .SubFieldCount = 2, .ArrayCount = 2},
+      {.Type = kWordField},
+      {.Type = kInt64Field},
+      {},
+  };
+  const Ref<TAbstractBaseV01> base = db.GetBase("Nested", 1, 1, fields, 0);
+  RaiseIf(!base, "The second base is missing");
+  base->Creator().TextIndex(1, 1, /*keep_history=*/false, RkDefaultCharset().WordChars, nullptr);
+  return base;
+}
+
+void SetLockState(SampleContext& db, TIndexLockState state) {
+  Try([&] { db.base->SetIndexesLockState(state, {}); });
+  Try([&] { NestedBase(db)->SetIndexesLockState(state, {}); });
+}
+
 void Change(SampleContext& db, int32_t round) {
+  Try([&] {
+    std::string record = Format("\3r%sd....zero", round == 0 ? "e" : "o");
+    record.append(4, '\0').append(21, '\2');
+    NestedBase(db)->StoreRecord(1, AsWritableBytes(record));
+  });
   const std::string titles[] = {"red reed", "Blue", "reed red x", ""};
   for (int32_t rec = 1 + round; rec < kRecords; rec += 1 + round) {
     const int32_t n = rec + round;
@@ -60,9 +87,7 @@ void Read(SampleContext& db) {
 }
 
 void Rebuild(SampleContext& db) {
-  Try([&] { db.base->SetIndexesLockState(lsActive, {}); });
-  Try([&] { db.base->SetIndexesLockState(lsInvalid, {}); });
-  db.base->Reindex({});
+  for (const TIndexLockState state : {lsActive, lsInvalid, lsActive}) SetLockState(db, state);
 }
 
 void Change(TTextIndexContext40a& db, int32_t round) {
@@ -81,9 +106,9 @@ void Read(TTextIndexContext40a& db) {
   if (!db.WordIndex() || !db.WordsBase()) return;
   const auto request =
       PrepareRequest("r* ~red", nullptr, {}, *db.WordIndex(), nullptr, db.Settings());
-  for (const int32_t word : SomeMembers(*request->GetBits(-1))) {
-    db.WordsBase()->GetFieldString(word, 1);
-  }
+  const Ref<IRkBitArray> words = request ? request->GetBits(kAllWords) : nullptr;
+  if (!words) return;
+  for (const int32_t word : SomeMembers(*words)) db.WordsBase()->GetFieldString(word, 1);
 }
 
 void Rebuild(TTextIndexContext40a& db) {
@@ -98,7 +123,7 @@ std::string MakeImage(Sample sample) {
   } else {
     const auto db = OpenContextFile<SampleContext>(path, kContainerCreate);
     Change(*db, 0);
-    if (sample == kLockedBase) db->base->SetIndexesLockState(lsLocked, {});
+    if (sample == kLockedBase) SetLockState(*db, lsLocked);
     Change(*db, 1);
     Read(*db);  // stores the ranks
   }
