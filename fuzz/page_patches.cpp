@@ -24,26 +24,41 @@ struct Place {
   int32_t slot;
 };
 
+// Those before any damage. A page that is one packet reads as nonsense.
+std::vector<RkPacketRecord> RecordsOf(ByteSpan page) {
+  const RecordPage list(page);
+  std::vector<RkPacketRecord> records;
+  Try([&] {
+    for (int32_t offset = 0; !list.EndsAt(offset); offset = records.back().end()) {
+      records.push_back(list.RecordAt(offset));
+    }
+  });
+  return records;
+}
+
 std::vector<Place> FindPlaces(IRkPageStorage& pages, int32_t first_page) {
   std::vector<Place> places;
   for (int32_t index = 0; index < pages.GetPageCount(); ++index) {
     places.push_back({index, 0});
     if (index <= first_page) continue;
     const LockedPage page(pages, index, kForReading);
-    const RecordPage list(page.bytes());
-    // A page that is one packet reads as nonsense, and may raise.
-    Try([&] {
-      for (int32_t offset = 0; !list.EndsAt(offset); offset = list.RecordAt(offset).end()) {
-        places.push_back({index, list.RecordAt(offset).slot});
-      }
-    });
+    for (const RkPacketRecord& record : RecordsOf(page.bytes())) {
+      places.push_back({index, record.slot});
+    }
   }
   return places;
 }
 
-ByteSpan UsedPart(ByteSpan page) {
-  const size_t last = AsChars(page).find_last_not_of('\0');
-  return page.first(std::min(last + 1 + kWordSize, page.size()));
+// For slot 0, the part of the page that is in use.
+ByteSpan BytesIn(ByteSpan page, int32_t slot) {
+  if (slot == 0) {
+    const size_t last = AsChars(page).find_last_not_of('\0');
+    return page.first(std::min(last + 1 + kWordSize, page.size()));
+  }
+  for (const RkPacketRecord& record : RecordsOf(page)) {
+    if (record.slot == slot) return RecordPage(page).PacketOf(record);
+  }
+  return {};
 }
 
 // Moves the later records, and drops those that no longer fit.
@@ -104,10 +119,7 @@ void ApplyPatches(IRkPageStorage& pages, int32_t first_page, const std::vector<P
   for (const Patch& patch : patches) {
     const Place& place = places[patch.place % places.size()];
     const LockedPage page(pages, place.page, kForWriting);
-    ByteSpan bytes;
-    Try([&] {
-      bytes = place.slot == 0 ? UsedPart(page.bytes()) : RecordPage(page.bytes()).Find(place.slot);
-    });
+    const ByteSpan bytes = BytesIn(page.bytes(), place.slot);
     if (bytes.empty()) continue;
 
     const uint8_t kind = patch.kind % Patch::kKinds;
