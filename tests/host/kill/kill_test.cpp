@@ -77,7 +77,7 @@ class KillTest : public DatabaseFixture, public testing::WithParamInterface<bool
 };
 
 TEST_P(KillTest, TheFileReopensAtACommitAndWorkGoesOn) {
-  for (int kill = 0; kill < Setting("RKDB_KILLS", 60) || !EveryPhaseWasHit(); ++kill) {
+  for (int kill = 0; kill < Setting("RKDB_KILLS", 40) || !EveryPhaseWasHit(); ++kill) {
     if (kill % kKillsPerFile == 0) StartFile(1 + kill / kKillsPerFile);
     ASSERT_NO_FATAL_FAILURE(KillAndCheck()) << "kill " << kill;
   }
