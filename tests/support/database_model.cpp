@@ -218,6 +218,7 @@ std::string DatabaseModel::RowDifferenceFrom(IRkDBDatabase& db) const {
   return FindDifference([&] {
     const Ref<IRkDBTable> table = db.GetTableByName(kTableName);
     if (!table) throw Difference{"the table is missing"};
+    if (db.GetIndexes()->GetCount() == 0) throw Difference{"the indexes are missing"};
     CheckRows(*table);
     CheckValueIndexes(*db.GetIndexes(), *table);
     CheckStringIndexes(*db.GetIndexes());
