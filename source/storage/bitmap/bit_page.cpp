@@ -4,11 +4,13 @@
 
 #include "frame/errors.h"
 #include "platform/population_count.h"
+#include "platform/wide_vectors.h"
 
 namespace rkdb {
 namespace {
 
 constexpr uint64_t kAllBits = ~uint64_t{0};
+constexpr size_t kPageWords = kBitPageBits / kBitsPerWord;
 constexpr size_t kLineWords = 8;
 
 constexpr uint64_t CombineWords(uint64_t a, uint64_t b, RkBitOp op) {
@@ -31,7 +33,7 @@ constexpr uint64_t CombineWords(uint64_t a, uint64_t b, RkBitOp op) {
 
 // One loop for each operation, over copied lines that cannot overlap `dest`: so it is vector code.
 template <RkBitOp kOp>
-void CombineAllWords(ByteView source, RkBitPage& dest) {
+void CombineLines(ByteView source, RkBitPage& dest) {
   for (size_t first = 0; first < dest.Bits.size(); first += kLineWords) {
     std::array<uint64_t, kLineWords> line;
 #pragma GCC unroll 8
@@ -45,21 +47,39 @@ void CombineAllWords(ByteView source, RkBitPage& dest) {
   }
 }
 
+template <RkBitOp kOp>
+void CombineAllWords(ByteView source, RkBitPage& dest) {
+  RunWithWideVectors([source, &dest] { CombineLines<kOp>(source, dest); });
+}
+
 void CopyAllWords(ByteView source, RkBitPage& dest) { CopyBytes(source, dest.bytes()); }
 
 constexpr std::array kCombiners = {CombineAllWords<boOr>,     CombineAllWords<boAnd>,
                                    CombineAllWords<boXor>,    CombineAllWords<boAndNot>,
                                    CombineAllWords<boNotAnd>, CopyAllWords};
 
+// No branch depends on a bit, since none could be predicted: the words that have any are noted
+// first, and then each step takes one bit and moves to the next such word if that was the last.
 int32_t ListBits(std::span<const uint64_t> words, int32_t max_count, int32_t* out) {
+  std::array<uint64_t, kPageWords + 1> found;
+  std::array<int32_t, kPageWords + 1> bases;
+  size_t found_count = 0;
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < std::ssize(words); ++i) {
+    found[found_count] = words[i];
+    bases[found_count] = i * kBitsPerWord;
+    found_count += words[i] != 0;
+  }
+  found[found_count] = 0;
   int32_t count = 0;
-  int32_t base = 0;
-  for (uint64_t word : words) {
-    for (; word != 0; word &= word - 1) {
-      if (count >= max_count) return count;
-      out[count++] = base + std::countr_zero(word);
-    }
-    base += kBitsPerWord;
+  uint64_t word = found[0];
+  for (size_t at = 0; word != 0 && count < max_count;) {
+    out[count++] = bases[at] + std::countr_zero(word);
+    word &= word - 1;
+    const uint64_t next = found[at + 1];
+    const bool done = word == 0;
+    word |= next & -uint64_t{done};
+    at += done;
   }
   return count;
 }

@@ -76,6 +76,14 @@ inline bool RkPutPageBit(RkBitPage& page, int32_t bit, bool value) {
 inline bool RkSetPageBit(int32_t bit, RkBitPage& page) { return RkPutPageBit(page, bit, true); }
 inline bool RkClearPageBit(int32_t bit, RkBitPage& page) { return RkPutPageBit(page, bit, false); }
 
+// For many changes of a page that is not counted: nothing here depends on the bit's old value.
+inline void PutPageBitUncounted(RkBitPage& page, int32_t bit, bool value) {
+  const auto position = static_cast<uint32_t>(bit);
+  uint64_t& word = page.Bits[position / kBitsPerWord];
+  const uint64_t mask = uint64_t{1} << position % kBitsPerWord;
+  word = value ? word | mask : word & ~mask;
+}
+
 // Gives the positions `first` to `last` inclusive the value, and leaves the page uncounted.
 void PutPageRange(RkBitPage& page, int32_t first, int32_t last, bool value);
 

@@ -195,7 +195,7 @@ void PutTreeBits(RkBitTopNode& tree, std::span<const int32_t> changes) {
                          page_number % kMaxMidEntries);
       page->Count = kPageNotCounted;
     }
-    RkPutPageBit(*page, PositionOfBit(bit), change >= 0);
+    PutPageBitUncounted(*page, PositionOfBit(bit), change >= 0);
   }
 }
 

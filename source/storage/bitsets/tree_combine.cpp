@@ -1,9 +1,13 @@
 #include "storage/bitsets/tree_combine.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "frame/conversions.h"
+#include "platform/prefetch.h"
 #include "storage/bitmap/page_codec.h"
+#include "storage/bitmap/page_expander.h"
 #include "storage/bitsets/bit_tree.h"
 #include "storage/packets/packet_access.h"
 
@@ -35,8 +39,76 @@ bool HasBits(const RkBitMidNode& node, int32_t index) {
   return index < Count32(node.Entries) && CountEntryBits(node.Entries[index]) != 0;
 }
 
+// Gives a combination the pages that `other` has in packets. With the page that is asked for, it
+// expands the next few that will be, since that takes little longer than one.
+class PagesAhead {
+ public:
+  PagesAhead(const RkBitMidNode& self, const RkBitMidNode& other, RkBitOp op)
+      : self_(self), other_(other), needs_all_(TakesOtherBits(op)) {}
+
+  // The page in its raw stored form, valid until the next call; no bytes for a damaged one.
+  ByteView At(int32_t index) {
+    const auto expanded = std::span(indexes_).first(count_);
+    const auto found = std::ranges::find(expanded, index);
+    if (found != expanded.end()) return expanders_[found - expanded.begin()].page();
+    ExpandFrom(index);
+    return expanders_.front().page();
+  }
+
+ private:
+  void ExpandFrom(int32_t first) {
+    count_ = 0;
+    PrefetchFrom(first);
+    int32_t index = first;
+    do {
+      Start(index);
+      index = NextAfter(index);
+    } while (index != kNoPage && count_ < expanders_.size());
+    PageExpander::RunTogether(std::span(expanders_).first(count_));
+  }
+
+  // These pages and those of the next turn.
+  void PrefetchFrom(int32_t index) {
+    for (size_t pages = 0; index != kNoPage && pages < 2 * expanders_.size(); ++pages) {
+      if (index > last_prefetched_) {
+        const ByteView bytes = other_.Top->Storage.PeekPacket(other_.Entries[index].ID);
+        Prefetch(bytes.first(std::min<size_t>(bytes.size(), kBitPageBytes)));
+        last_prefetched_ = index;
+      }
+      index = NextAfter(index);
+    }
+  }
+
+  int32_t NextAfter(int32_t index) const {
+    while (++index < Count32(other_.Entries)) {
+      if (WillBeAskedFor(index)) return index;
+    }
+    return kNoPage;
+  }
+
+  bool WillBeAskedFor(int32_t index) const {
+    const RkBitPageEntry& entry = other_.Entries[index];
+    if (entry.Slot || RkIsBitsID(entry.ID) || entry.Count == 0) return false;
+    return needs_all_ || HasBits(self_, index);
+  }
+
+  void Start(int32_t index) {
+    expanders_[count_].Start(PacketReader(other_.Top->Storage, other_.Entries[index].ID).bytes());
+    indexes_[count_++] = index;
+  }
+
+  std::array<PageExpander, PageExpander::kMostTogether> expanders_;
+  std::array<int32_t, PageExpander::kMostTogether> indexes_;
+  size_t count_ = 0;
+  int32_t last_prefetched_ = kNoPage;
+  const RkBitMidNode& self_;
+  const RkBitMidNode& other_;
+  const bool needs_all_;
+};
+
 // For a page of `other` that has bits.
-void CombinePages(RkBitMidNode& self, RkBitMidNode& other, int32_t index, RkBitOp op) {
+void CombinePages(RkBitMidNode& self, RkBitMidNode& other, int32_t index, RkBitOp op,
+                  PagesAhead& stored) {
   const RkBitPageEntry& source = other.Entries[index];
   if (op == boCopy && !source.Slot && RkIsBitsID(source.ID)) {
     return ReplacePage(self, index, source.ID, source.Count);
@@ -47,23 +119,24 @@ void CombinePages(RkBitMidNode& self, RkBitMidNode& other, int32_t index, RkBitO
     RkCombineBitPages(op, source.Slot->Page, page);
   } else if (RkIsBitsID(source.ID)) {
     RkCombineBitsID(source.ID, page, op);
-  } else if (const PacketReader packet(other.Top->Storage, source.ID); op == boCopy) {
-    RkDecompressBitPage(page, packet.bytes());
+  } else if (op == boCopy) {
+    RkDecompressBitPage(page, stored.At(index));
   } else {
-    RkCombineStoredBitPage(page, packet.bytes(), op);
+    RkCombineStoredBitPage(page, stored.At(index), op);
   }
 }
 
 void CombineMidNodes(RkBitMidNode& self, RkBitMidNode& other, RkBitOp op) {
   if (TakesOtherBits(op)) self.Entries.reserve(other.Entries.size());
+  PagesAhead stored(self, other, op);
   const int32_t count = std::max(Count32(self.Entries), Count32(other.Entries));
   for (int32_t index = 0; index < count; ++index) {
     if (!HasBits(other, index)) {
       if (!KeepsOwnBits(op) && HasBits(self, index)) ReplacePage(self, index, kEmptyBitsID, 0);
     } else if (HasBits(self, index)) {
-      CombinePages(self, other, index, op);
+      CombinePages(self, other, index, op, stored);
     } else if (TakesOtherBits(op)) {
-      CombinePages(self, other, index, boCopy);
+      CombinePages(self, other, index, boCopy, stored);
     }
   }
 }

@@ -39,6 +39,10 @@ class IRkPacketStorage : public virtual IRkInterface {
   virtual ByteSpan GetPacket(int32_t id, bool for_write) = 0;
   virtual void ReleasePacket(int32_t id) = 0;
 
+  // Bytes that start with the packet, only to be prefetched. Empty when they are not known without
+  // any work.
+  virtual ByteView PeekPacket(int32_t id) noexcept = 0;
+
   // ID 0 removes nothing, but counts as a change.
   virtual void DeletePacket(int32_t id) = 0;
 

@@ -83,6 +83,14 @@ void PagedContainer::ReleasePacket(int32_t id) {
   CountingFaults([&] { page_storage_->UnLockPage(first_page_ + PageOfPacket(id)); });
 }
 
+ByteView PagedContainer::PeekPacket(int32_t id) noexcept {
+  const RkGlobalLock lock;
+  const ByteView page = page_storage_->PeekPage(first_page_ + PageOfPacket(id));
+  if (page.empty() || IsWholePageSlot(SlotOfPacket(id))) return page;
+  const RecordIndex* index = records_.Peek(PageOfPacket(id));
+  return index ? index->Peek(page, SlotOfPacket(id)) : ByteView();
+}
+
 void PagedContainer::DeletePacket(int32_t id) {
   Guarded([&] {
     MarkModified();

@@ -26,6 +26,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   int32_t AllocPacket(int32_t size, ByteSpan& data) final;
   ByteSpan GetPacket(int32_t id, bool for_write) final;
   void ReleasePacket(int32_t id) final;
+  ByteView PeekPacket(int32_t id) noexcept final;
   void DeletePacket(int32_t id) final;
   void UpdatePacket(int32_t& id, ByteView data) final;
   void SetSizeLimit(std::optional<int64_t> size) noexcept final;

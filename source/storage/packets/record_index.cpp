@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "platform/prefetch.h"
+
 namespace rkdb {
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int32_t EndOfGroup(int32_t slot) { return (slot / kGroupSlots + 1) * k
 }  // namespace
 
 RecordIndex::RecordIndex(RecordPage page) {
-  page.Prefetch();
+  Prefetch(page.bytes());
   std::array<int16_t, kSlotCodes> offsets;
   offsets.fill(kAbsent);
   int32_t last_slot = 0;
@@ -38,6 +40,13 @@ std::optional<int32_t> RecordIndex::FreeSlot() {
   while (free_from_ % kUnusableSlotStep == 0 || Has(free_from_)) ++free_from_;
   if (free_from_ >= kFirstWholePageSlot) return std::nullopt;
   return free_from_;
+}
+
+// Any later record marks an end, and that of the next slot is usually the nearest.
+ByteView RecordIndex::Peek(ByteView page, int32_t slot) const {
+  if (!Has(slot)) return {};
+  const bool next_is_later = Has(slot + 1) && offsets_[slot + 1] > offsets_[slot];
+  return page.first(next_is_later ? offsets_[slot + 1] : used_).subspan(offsets_[slot]);
 }
 
 void RecordIndex::Remove(RecordPage page, int32_t slot) {

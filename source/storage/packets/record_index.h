@@ -31,6 +31,9 @@ class RecordIndex {
     return Has(slot) ? page.PacketOf(page.RecordAt(offsets_[slot])) : ByteSpan();
   }
 
+  // Bytes of `page` that start with the record in `slot` and hold all of it. Reads none of them.
+  ByteView Peek(ByteView page, int32_t slot) const;
+
   // Appends a record in a free slot and returns the room for its packet.
   ByteSpan Add(RecordPage page, int32_t slot, int32_t size);
 
@@ -54,6 +57,11 @@ class RecordIndexCache {
   // The index of the page with that number, valid until the next call.
   RecordIndex& IndexOf(int32_t number, RecordPage page) {
     return Has(number) && heap_bytes_ <= kMaxHeapBytes ? *indexes_[number] : Build(number, page);
+  }
+
+  // Null when the page has no index now.
+  const RecordIndex* Peek(int32_t number) const {
+    return Has(number) ? &*indexes_[number] : nullptr;
   }
 
   // `Add` for an index of this cache, which counts what the index grows by.

@@ -3,11 +3,6 @@
 #include "frame/errors.h"
 
 namespace rkdb {
-namespace {
-
-constexpr int32_t kCacheLineSize = 64;
-
-}  // namespace
 
 void RaiseDamagedRecordPage() { RaiseMsg("PacketStorage: damaged record page"); }
 
@@ -24,12 +19,6 @@ void RecordPage::Remove(const RkPacketRecord& record, int32_t used) {
   const int32_t rest = used - record.end();
   CopyBytes(bytes_.subspan(record.end(), rest), bytes_.subspan(record.offset));
   EndListAt(record.offset + rest);
-}
-
-void RecordPage::Prefetch() const {
-  for (int32_t offset = 0; offset < kPageSize; offset += kCacheLineSize) {
-    __builtin_prefetch(&bytes_[offset]);
-  }
 }
 
 void RecordPage::EndListAt(int32_t offset) {

@@ -29,6 +29,8 @@ class RecordPage {
  public:
   explicit RecordPage(ByteSpan bytes) : bytes_(bytes) {}
 
+  ByteView bytes() const { return bytes_; }
+
   // Whether the list ends at `offset`, the start of the page or the end of a record.
   bool EndsAt(int32_t offset) const { return offset == kPageSize || bytes_[offset] == std::byte{}; }
 
@@ -55,9 +57,6 @@ class RecordPage {
 
   // Makes the list empty, whatever the page held.
   void Clear() { EndListAt(0); }
-
-  // Asks the processor for the whole page, ahead of a walk that would wait for it line by line.
-  void Prefetch() const;
 
  private:
   static constexpr int32_t kSizeBits = 13;

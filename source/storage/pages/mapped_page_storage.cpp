@@ -45,6 +45,12 @@ void RkPageStorageMapFile::UnLockPage(int32_t /*index*/) {
   --lock_count_;
 }
 
+ByteView RkPageStorageMapFile::PeekPage(int32_t index) const noexcept {
+  if (index < 0 || index >= page_count_) return {};
+  const ByteView segment = views_[index / kSegmentPages].bytes();
+  return segment.empty() ? segment : segment.subspan(OffsetOf(index % kSegmentPages), page_size_);
+}
+
 void RkPageStorageMapFile::Flush() {
   RaiseFmtIf(lock_count_ > 0, "Cannot clear mapping, some pages are locked (%d)", lock_count_);
 }

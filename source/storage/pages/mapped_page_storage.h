@@ -23,6 +23,7 @@ class RkPageStorageMapFile final : public FilePageStorage {
 
   ByteSpan LockPage(int32_t index, bool for_write) override;
   void UnLockPage(int32_t index) override;
+  ByteView PeekPage(int32_t index) const noexcept override;
 
   // Raises while pages are locked.
   void Flush() override;

@@ -32,6 +32,9 @@ class IRkPageStorage : public virtual IRkInterface {
   // Ends one lock. The lock is gone even when a write-back makes this raise.
   virtual void UnLockPage(int32_t index) = 0;
 
+  // Where the page lies, only to be prefetched. Empty when that is not known without any work.
+  virtual ByteView PeekPage(int32_t /*index*/) const noexcept { return {}; }
+
   // Hands every change to the operating system; a transacted storage commits.
   virtual void Flush() = 0;
 

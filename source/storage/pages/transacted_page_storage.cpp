@@ -75,6 +75,11 @@ void RkTransactedPageStorage::UnLockPage(int32_t index) {
   page_storage_->UnLockPage(page_map_[index]);
 }
 
+ByteView RkTransactedPageStorage::PeekPage(int32_t index) const noexcept {
+  if (index < 0 || index >= Count32(page_map_)) return {};
+  return page_storage_->PeekPage(page_map_[index]);
+}
+
 void RkTransactedPageStorage::Flush() {
   CheckNotAbandoned();
   if (!modified_ || no_commit_) return;

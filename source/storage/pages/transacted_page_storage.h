@@ -33,6 +33,7 @@ class RkTransactedPageStorage final : public Implements<IRkPageStorage> {
   // Whoever holds a page for reading while it is copied goes on seeing the old bytes.
   ByteSpan LockPage(int32_t index, bool for_write) override;
   void UnLockPage(int32_t index) override;
+  ByteView PeekPage(int32_t index) const noexcept override;
 
   // Commits. Raises while pages are locked.
   void Flush() override;
