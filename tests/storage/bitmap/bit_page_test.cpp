@@ -8,6 +8,7 @@
 
 #include "storage/bitmap/bits_id.h"
 #include "storage/bitmap/page_codec.h"
+#include "storage/bitmap/page_expander.h"
 #include "support/expectations.h"
 
 namespace rkdb {
@@ -46,6 +47,22 @@ std::string PlainlyCompressed(const std::string& page) {
     out += page.substr(at, kind == 3 ? n : kind == 2);
   }
   return out.size() < page.size() ? out : page;
+}
+
+// The decoder, a token at a time; empty for what is not one page.
+std::string PlainlyExpanded(const std::string& stored) {
+  if (stored.size() == kBitPageBytes) return stored;
+  std::string page;
+  size_t at = 0;
+  const auto next = [&] { return at++ < stored.size() ? static_cast<uint8_t>(stored[at - 1]) : 0; };
+  while (at < stored.size()) {
+    int token = next();
+    if (token >= 128) token += next() * 128 - 128;
+    const int kind = token % 4;
+    const int fill = kind == 2 ? next() : -kind;
+    for (int n = token / 4; n > 0; --n) page += static_cast<char>(kind == 3 ? next() : fill);
+  }
+  return at == stored.size() && page.size() == kBitPageBytes ? page : "";
 }
 
 // Runs and noise, of lengths that differ from page to page.
@@ -98,6 +115,28 @@ TEST(BitPageTest, CompressesExpandsAndCombinesLikePlainLoops) {
     RkCombineStoredBitPage(page, AsBytes(stored), static_cast<RkBitOp>(op));
     ASSERT_EQ(AsChars(page.bytes()), expected) << "round " << round;
     ASSERT_EQ(CountPageBits(page), count);
+  }
+}
+
+TEST(BitPageTest, PagesOfAnyDensityExpandTogetherWhetherSoundOrDamaged) {
+  std::mt19937 random(2);
+  std::vector<PageExpander> expanders(PageExpander::kMostTogether);
+  for (int round = 0; round < 600; ++round) {
+    std::vector<std::string> forms(1 + round % expanders.size());
+    for (size_t i = 0; i < forms.size(); ++i) {
+      RkBitPage page{};
+      for (int bits = random() % (16 << round % 11); bits > 0; --bits) {
+        RkSetPageBit(random() % kBitPageBits, page);
+      }
+      std::string& stored = forms[i] = Compressed(page);
+      if (random() % 4 == 0) stored[random() % stored.size()] = static_cast<char>(random());
+      if (random() % 8 == 0) stored.resize(stored.size() - random() % 3);
+      expanders[i].Start(AsBytes(stored));
+    }
+    PageExpander::RunTogether(std::span(expanders).first(forms.size()));
+    for (size_t i = 0; i < forms.size(); ++i) {
+      ASSERT_EQ(AsChars(expanders[i].page()), PlainlyExpanded(forms[i])) << "round " << round;
+    }
   }
 }
 
