@@ -311,6 +311,29 @@ TEST_F(RecordBaseTest, SkipsAndLogsChildrenThatCannotBeLoaded) {
   ExpectAgreement();
 }
 
+TEST_F(RecordBaseTest, ADamagedDirectoryIsNotListedOrCopiedWithoutEnd) {
+  Change(20);
+  db->SaveContext();
+  const Ref<IRkPacketStorage> storage = db->Storage();
+  // Thousands of records in one large packet, and every number in use.
+  const std::vector<int32_t> words(2048, storage->AddPacket(AsBytes(std::string(8000, 'x'))));
+  const Ref<VirtualFile> directory = db->Container()->NewVirtualFile(0);
+  for (const int32_t block : {0, 1, 2000}) {
+    directory->Write(block * kPageSize, std::as_bytes(std::span(words)));
+  }
+  const Ref<BitID> used = db->Container()->NewBitID(0);
+  used->Bits()->SetRange(1, 5'000'000, true);
+  const int32_t directory_id = directory->Save();
+  const int32_t used_id = used->Save();
+  StoreLE<int32_t>(PacketWriter(*storage, db->base->ID()).bytes(), 0, directory_id);
+  StoreLE<int32_t>(PacketWriter(*storage, db->base->ID()).bytes(), 12, used_id);
+  const Ref<TAbstractPacketContainer> container = db->Container();
+  db = OpenContextIn<SampleContext>(container);
+
+  EXPECT_THAT(Raised([&] { db->base->GetRecords(); }), HasSubstr("more than its container"));
+  EXPECT_THAT(Raised([&] { MoveToCopy(); }), HasSubstr("The copy outgrows its source"));
+}
+
 TEST_F(RecordBaseTest, UsualIndexFindsKeysAndOrdersThroughAMap) {
   for (int32_t rec = 1; rec <= 4; ++rec) model.Store(*db, rec, {.tags = {rec / 2 * 10}});
   TUsualIndV01::KeyBuffer buffer;
