@@ -4,6 +4,7 @@
 #include "database/lifecycle.h"
 #include "page_patches.h"
 #include "platform/cast.h"
+#include "storage/bitmap/bit_page.h"
 #include "storage/factories.h"
 #include "support/host_callbacks.h"
 #include "support/rows.h"
@@ -36,6 +37,13 @@ void Fill(IRkDBDatabase& db) {
   const Ref<IRkBitArray> bits = db.AllocBitArray();
   for (const int32_t bit : {1, 3, 9, 200, (1 << 23) + 1}) bits->SetBit(bit, true);
   bits->SetRange(kFarRow, 3 * kFarRow, true);
+  // Neighbouring pages are expanded together, each in the way that suits its density.
+  int32_t page = 5;
+  for (const int32_t step : {9000, 40, 700, 27, 150, 700, 25, 23}) {
+    for (int32_t bit = 0; bit < kBitPageBits; bit += step)
+      bits->SetBit(page * kBitPageBits + bit, true);
+    ++page;
+  }
   db.GetIndexes()->GetManualBitIndex("Chosen")->SetBits(2, bits);
   const Ref<IRkDataFile> keys = db.GetIndexes()->GetUsualIndex("Order")->GetDataFile();
   for (int32_t row_id = 1; row_id < kFew; ++row_id) keys->SetLong(row_id, row_id % 3 - 1);
