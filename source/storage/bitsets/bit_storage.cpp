@@ -5,6 +5,7 @@
 
 #include "frame/errors.h"
 #include "frame/log.h"
+#include "platform/cast.h"
 #include "storage/packets/packet_access.h"
 
 namespace rkdb {
@@ -41,6 +42,9 @@ bool RkPersistBitStorage::GetBit(int32_t key, int32_t bit) {
 void RkPersistBitStorage::ApplyTo(int32_t key, const Ref<IRkBitArray>& target, RkBitOp op) {
   RaiseIf(!target, "RkPersistBitStorage: the target is missing");
   CheckBitOp(op);
+  auto* array = TryInstanceAs<RkPersistBitArray>(*target);
+  if (const int32_t id = array ? SettledID(key) : 0)
+    return array->CombineStored(*Storage(), id, op);
   LockedBitArray bits(*this, key, false);
   if (bits) {
     target->Combine(bits.array(), op);
@@ -94,6 +98,12 @@ void RkPersistBitStorage::DoRelease() {
   if (State() == osStored && IsModified()) Storage()->Abandon();
   CheckNotLocked();
   RkPersistObjectByAction::DoRelease();
+}
+
+// The ID under which the key's set is stored with every change; 0 when there is none.
+int32_t RkPersistBitStorage::SettledID(int32_t key) {
+  key &= kBitStorageKeyMask;
+  return pending_.Has(key) || FindOpen(key) ? 0 : directory_.Find(key);
 }
 
 RkPersistBitStorage::RkBitStorageLock* RkPersistBitStorage::FindOpen(int32_t key) {

@@ -68,6 +68,7 @@ class RkPersistBitStorage final : public RkPersistObjectByAction, public IRkBitS
   void DoDelete(int32_t id) override;
   void DoRelease() override;
 
+  int32_t SettledID(int32_t key);
   RkBitStorageLock* FindOpen(int32_t key);
   RkBitStorageLock* Open(int32_t key, bool create);
   void Close(RkBitStorageLock& open);

@@ -117,6 +117,14 @@ void RkPersistBitArray::PutBits(std::span<const int32_t> changes) {
   PutTreeBits(root_, changes);
 }
 
+void RkPersistBitArray::CombineStored(IRkPacketStorage& storage, int32_t id, RkBitOp op) {
+  const RkGlobalLock lock;
+  RkBitTopNode other(storage);
+  RkOpenBitTree(other, id);
+  MarkModified();
+  RkCombineBitTrees(root_, other, op);
+}
+
 void RkPersistBitArray::DoLoad(int32_t id) { RkOpenBitTree(root_, id); }
 
 void RkPersistBitArray::DoSave(int32_t& id) {

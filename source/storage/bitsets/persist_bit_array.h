@@ -64,6 +64,9 @@ class RkPersistBitArray final : public RkPersistObject,
   // Many `SetBit`s in order, at a fraction of their cost: n sets bit n, and ~n clears it.
   void PutBits(std::span<const int32_t> changes);
 
+  // `Combine` with the array that is stored under `id`, without the cost of an object for it.
+  void CombineStored(IRkPacketStorage& storage, int32_t id, RkBitOp op);
+
  private:
   void DoLoad(int32_t id) override;
   void DoSave(int32_t& id) override;
