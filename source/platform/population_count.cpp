@@ -21,8 +21,9 @@ namespace {
 [[gnu::target("avx512f,avx512vpopcntdq")]] int32_t CountByVector(std::span<const uint64_t> words) {
   constexpr size_t kLanes = sizeof(__m512i) / sizeof(uint64_t);
   __m512i counts = _mm512_setzero_si512();
-  for (; words.size() >= kLanes; words = words.subspan(kLanes)) {
-    counts += _mm512_popcnt_epi64(_mm512_loadu_si512(words.data()));
+  for (; words.size() >= 2 * kLanes; words = words.subspan(2 * kLanes)) {
+    counts += _mm512_popcnt_epi64(_mm512_loadu_si512(&words[0])) +
+              _mm512_popcnt_epi64(_mm512_loadu_si512(&words[kLanes]));
   }
   int64_t count = CountWords(words);
   for (size_t lane = 0; lane < kLanes; ++lane) count += counts[lane];

@@ -61,25 +61,25 @@ constexpr std::array kCombiners = {CombineAllWords<boOr>,     CombineAllWords<bo
 // No branch depends on a bit, since none could be predicted: the words that have any are noted
 // first, and then each step takes one bit and moves to the next such word if that was the last.
 int32_t ListBits(std::span<const uint64_t> words, int32_t max_count, int32_t* out) {
-  std::array<uint64_t, kPageWords + 1> found;
-  std::array<int32_t, kPageWords + 1> bases;
-  size_t found_count = 0;
-#pragma GCC unroll 4
+  std::array<int32_t, kPageWords + 1> places;
+  size_t place_count = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < std::ssize(words); ++i) {
-    found[found_count] = words[i];
-    bases[found_count] = i * kBitsPerWord;
-    found_count += words[i] != 0;
+    places[place_count] = i;
+    place_count += words[i] != 0;
   }
-  found[found_count] = 0;
+  std::array<uint64_t, kPageWords + 1> found;
+  for (size_t at = 0; at < place_count; ++at) found[at] = words[places[at]];
+  found[place_count] = 0;
+
   int32_t count = 0;
   uint64_t word = found[0];
   for (size_t at = 0; word != 0 && count < max_count;) {
-    out[count++] = bases[at] + std::countr_zero(word);
+    out[count++] = places[at] * kBitsPerWord + std::countr_zero(word);
     word &= word - 1;
-    const uint64_t next = found[at + 1];
-    const bool done = word == 0;
-    word |= next & -uint64_t{done};
-    at += done;
+    const bool was_last = word == 0;
+    word |= found[at + 1] & -uint64_t{was_last};
+    at += was_last;
   }
   return count;
 }

@@ -21,6 +21,16 @@ constexpr uint8_t kStopper = 0xFF;
 // The bits that a token may have set for its length.
 constexpr size_t LengthsBelow(size_t limit) { return (limit - 1) << PageToken::kKindBits; }
 
+// The value of the token at `at`, which moves past it.
+template <bool kMayBeLong>
+[[gnu::always_inline]] inline size_t TakeToken(const std::byte*& at) {
+  const auto first = std::to_integer<size_t>(*at++);
+  const size_t is_long = kMayBeLong ? first >> PageToken::kDigitBits : 0;
+  const size_t rest = (std::to_integer<size_t>(*at) << PageToken::kDigitBits) - PageToken::kLong;
+  at += is_long;
+  return first + (rest & -is_long);
+}
+
 // The token of a pair that may have two bytes.
 enum class LongToken { kNone, kOfZeros, kOfLiteral };
 
@@ -39,23 +49,15 @@ struct PairCursor {
     const size_t literal = TakeToken<kLongToken == LongToken::kOfLiteral>(data);
     if ((zeros & ~kZerosLengths) != PageToken::kZeros) return false;
     if ((literal & ~LengthsBelow(kStride)) != PageToken::kLiteral) return false;
-    std::byte* const target = out + (zeros >> PageToken::kKindBits);
-    if (target > end) return false;
+    const auto skipped = static_cast<ptrdiff_t>(zeros >> PageToken::kKindBits);
+    if (skipped > end - out) return false;
+    std::byte* const target = out + skipped;
     std::memcpy(target, data, kStride);
     in = data + (literal >> PageToken::kKindBits);
     out = target + (literal >> PageToken::kKindBits);
 #pragma GCC unroll 4
     for (size_t at = 0; at < kStride; at += kVectorBytes) std::memset(out + at, 0, kVectorBytes);
     return true;
-  }
-
-  template <bool kMayBeLong>
-  [[gnu::always_inline]] static size_t TakeToken(const std::byte*& at) {
-    const auto first = std::to_integer<size_t>(*at++);
-    const size_t is_long = kMayBeLong ? first >> PageToken::kDigitBits : 0;
-    const size_t rest = (std::to_integer<size_t>(*at) << PageToken::kDigitBits) - PageToken::kLong;
-    at += is_long;
-    return first + (rest & -is_long);
   }
 
   const std::byte* in;
@@ -125,11 +127,9 @@ void PageExpander::RunWith(Lanes&... lanes) {
 }
 
 void PageExpander::ExpandToken() {
-  uint32_t value = std::to_integer<uint32_t>(tokens_[in_++]);
-  if (value >= PageToken::kLong) {
-    value +=
-        (std::to_integer<uint32_t>(tokens_[in_++]) << PageToken::kDigitBits) - PageToken::kLong;
-  }
+  const std::byte* at = &tokens_[in_];
+  const size_t value = TakeToken<true>(at);
+  in_ = at - tokens_.data();
   const PageToken token{static_cast<PageToken::Kind>(value & PageToken::kKindMask),
                         value >> PageToken::kKindBits};
   const size_t data_at = std::exchange(in_, in_ + token.DataSize());

@@ -9,6 +9,7 @@
 #include "frame/conversions.h"
 #include "storage/packets/packet_access.h"
 #include "storage/packets/plain_container.h"
+#include "storage/packets/record_index.h"
 #include "storage/pages/signed_header.h"
 #include "support/container_fixture.h"
 #include "support/expectations.h"
@@ -391,6 +392,20 @@ class HollowPageStorage final : public Implements<IRkPageStorage> {
   int32_t count_ = 0;
   std::map<int32_t, std::array<std::byte, kPageSize>> blocks_;
 };
+
+TEST(RecordIndexCacheTest, StartsAfreshWhenItsIndexesTakeTooMuchMemory) {
+  constexpr int32_t kHighSlot = 2042;
+  std::vector<std::byte> bytes(kPageSize);
+  RecordPage page(bytes);
+  RecordIndexCache cache;
+  for (int32_t number = 0; number < 3000; ++number) {
+    page.Clear();
+    cache.Add(cache.IndexOf(number, page), page, kHighSlot, 5);
+    ASSERT_EQ(cache.IndexOf(number, page).Find(page, kHighSlot).size(), 5u) << "page " << number;
+  }
+  EXPECT_EQ(cache.Peek(0), nullptr);
+  EXPECT_NE(cache.Peek(2999), nullptr);
+}
 
 TEST(FullContainerTest, RaisesAtOneGibibyteAndStillReusesPages) {
   const Ref<IRkPacketStorage> storage = RkPacketStorageCont_01::Open(MakeRef<HollowPageStorage>());
