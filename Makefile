@@ -5,8 +5,8 @@ NEED = scripts/install_packages.sh
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo bench test-asan test-tsan fuzz check-install format check-format \
-	clean
+.PHONY: all configure test demo bench test-asan test-tsan fuzz check-install tidy format \
+	check-format clean
 
 all: configure
 	cmake --build build
@@ -55,6 +55,12 @@ fuzz:
 	cmake --preset fuzz --log-level=WARNING
 	cmake --build build/fuzz --target rkdb_fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
+
+tidy:
+	@$(NEED) clang clang-tidy libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	cmake --preset asan --log-level=WARNING
+	find source -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build/asan --quiet \
+		--extra-arg=-fno-caret-diagnostics
 
 format:
 	@$(NEED) clang-format

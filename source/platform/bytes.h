@@ -17,6 +17,9 @@ static_assert(std::endian::native == std::endian::little, "numbers are stored in
 using ByteView = std::span<const std::byte>;
 using ByteSpan = std::span<std::byte>;
 
+// The bytes of one word of a data file.
+inline constexpr int32_t kWordSize = sizeof(int32_t);
+
 inline ByteView AsBytes(std::string_view text) { return std::as_bytes(std::span(text)); }
 inline ByteSpan AsWritableBytes(std::string& text) {
   return std::as_writable_bytes(std::span(text));
@@ -56,8 +59,9 @@ void AppendLE(std::string& out, std::type_identity_t<T> value) {
 
 // Copies all of `source` to the front of `target`. Either may be empty, and they may overlap.
 inline void CopyBytes(ByteView source, ByteSpan target) {
-  if (!source.empty())
+  if (!source.empty()) {
     std::memmove(target.first(source.size()).data(), source.data(), source.size());
+  }
 }
 
 inline void FillBytes(ByteSpan target, uint8_t value) {

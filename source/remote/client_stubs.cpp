@@ -7,8 +7,9 @@
 namespace rkdb {
 
 const Ref<RkPersistStructInfo>& remote_IRkDBTable::Schema() {
-  if (!struct_info_)
+  if (!struct_info_) {
     struct_info_ = RkPersistStructInfo::From(remote_IRkDBTable_stub::GetStructInfo());
+  }
   return struct_info_;
 }
 

@@ -9,12 +9,11 @@
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
+#include "platform/bytes.h"
 #include "words/char_keys.h"
 
 namespace rkdb {
 namespace {
-
-constexpr int32_t kWordSize = sizeof(int32_t);
 
 // A data file cannot hold this word.
 constexpr int32_t kEntryLimit = std::numeric_limits<int32_t>::max() / kWordSize;
@@ -96,8 +95,9 @@ EntryChains::Words EntryChains::SplitWords(std::string_view text) {
 void EntryChains::RebuildChainsIfMissing() {
   if (entry_next_.Size() > kWordSize || entry_rows_.Size() <= kWordSize) return;
   const int32_t end = entry_rows_.HowLongs();
-  for (int32_t entry = 1; entry < end; ++entry)
+  for (int32_t entry = 1; entry < end; ++entry) {
     CheckRange(entry_rows_.GetLong(entry), 1, kMaxRowId);
+  }
   row_first_entry_.Truncate(0);
   entry_next_.Truncate(0);
   for (int32_t entry = 1; entry < end; ++entry) {

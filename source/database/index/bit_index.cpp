@@ -43,7 +43,7 @@ Ref<IRkBitArray> RkBitIndex::GetUnion(const Ref<IRkBitArray>& values,
   RaiseIf(!values, "GetUnion needs a set of values");
   const Ref<RkIndex> keep_alive(this);
   const Ref<IRkBitArray> rows = RkAllocTemporaryBitArray();
-  const int64_t total = values->Count();
+  const int64_t total = IntMax(values->Count(), 1);
   int64_t done = 0;
   const bool finished = ForEachMember(*values, [&](int32_t value) {
     if (AsksToStop(progress, done++ * 100 / total)) return false;

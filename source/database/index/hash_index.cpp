@@ -69,8 +69,9 @@ Ref<IRkBitArray> RkHashIndex::FindByKey(std::string_view key) {
 std::string RkHashIndex::GetRowKey(int32_t row_id) { return KeyOfValue(GetRowData(row_id)); }
 
 void RkHashIndex::PostRow(std::string_view key, int32_t row_id, bool value) {
-  for (const int32_t storage_key : StorageKeys(key))
+  for (const int32_t storage_key : StorageKeys(key)) {
     bit_storage_->SetBit(storage_key, row_id, value);
+  }
 }
 
 }  // namespace rkdb

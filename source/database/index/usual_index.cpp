@@ -62,7 +62,7 @@ Ref<IRkDataFile> RkUsualIndex::Sort(const Ref<IRkBitArray>& rows, bool ascending
   RaiseIf(!rows, "Sort needs a set of rows");
   const Ref<RkIndex> keep_alive(this);
   Ref<IRkDataFile> sorted = RkAllocTemporaryDataFile();
-  const int32_t total = rows->Count();
+  const int32_t total = IntMax(rows->Count(), 1);
   const auto stops_at = [&](int64_t position, int64_t base) {
     return position % kRowsPerReport == 0 &&
            AsksToStop(progress, base + position * kHalfScale / total);

@@ -31,6 +31,11 @@ template <bool kMayBeLong>
   return first + (rest & -is_long);
 }
 
+// The stored sizes from which the next cursor is the faster; each expands any page correctly.
+constexpr size_t kSparseSizeLimit = 1250;
+constexpr size_t kMediumSizeLimit = 3300;
+constexpr size_t kDenseSizeLimit = 3850;
+
 // The token of a pair that may have two bytes.
 enum class LongToken { kNone, kOfZeros, kOfLiteral };
 
@@ -96,14 +101,13 @@ void PageExpander::RunTogether(std::span<PageExpander> expanders) {
   }
 }
 
-// The longer a page is stored, the shorter are its zeros and the longer its literals. The limits
-// are where the next cursor becomes the faster; each of them expands any page correctly.
+// The longer a page is stored, the shorter are its zeros and the longer its literals.
 template <class... Lanes>
 void PageExpander::RunUntilOneEnds(Lanes&... lanes) {
   const size_t size = std::max({lanes.size_...});
-  if (size < 1250) return RunWith<PairCursor<16, LongToken::kOfZeros>>(lanes...);
-  if (size < 3300) return RunWith<PairCursor<16, LongToken::kNone>>(lanes...);
-  if (size < 3850) return RunWith<PairCursor<32, LongToken::kNone>>(lanes...);
+  if (size < kSparseSizeLimit) return RunWith<PairCursor<16, LongToken::kOfZeros>>(lanes...);
+  if (size < kMediumSizeLimit) return RunWith<PairCursor<16, LongToken::kNone>>(lanes...);
+  if (size < kDenseSizeLimit) return RunWith<PairCursor<32, LongToken::kNone>>(lanes...);
   RunWith<PairCursor<64, LongToken::kOfLiteral>>(lanes...);
 }
 

@@ -43,8 +43,9 @@ void RkPersistBitStorage::ApplyTo(int32_t key, const Ref<IRkBitArray>& target, R
   RaiseIf(!target, "RkPersistBitStorage: the target is missing");
   CheckBitOp(op);
   auto* array = TryInstanceAs<RkPersistBitArray>(*target);
-  if (const int32_t id = array ? SettledID(key) : 0)
+  if (const int32_t id = array ? SettledID(key) : 0) {
     return array->CombineStored(*Storage(), id, op);
+  }
   LockedBitArray bits(*this, key, false);
   if (bits) {
     target->Combine(bits.array(), op);

@@ -134,8 +134,9 @@ int32_t RkBitTreeCount(RkBitTopNode& tree) {
   for (RkBitTopEntry& parent : tree.Entries) {
     if (parent.Count == kNodeNotCounted) {
       parent.Count = 0;
-      for (const RkBitPageEntry& entry : parent.Node->Entries)
+      for (const RkBitPageEntry& entry : parent.Node->Entries) {
         parent.Count += CountEntryBits(entry);
+      }
     }
     tree.Total += parent.Count;
   }

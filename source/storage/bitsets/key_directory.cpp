@@ -7,13 +7,13 @@
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
+#include "platform/bytes.h"
 #include "storage/bitsets/persist_bit_array.h"
 #include "storage/objects/id_table.h"
 
 namespace rkdb {
 namespace {
 
-constexpr int32_t kWordSize = sizeof(int32_t);
 constexpr int32_t kWordsPerPair = 2;
 
 // The front of the list moves to the dense file when it uses more than one key in `kDenseRatio`.

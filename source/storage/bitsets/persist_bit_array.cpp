@@ -73,8 +73,9 @@ Ref<IRkBitArray> RkPersistBitArray::Remap(const Ref<IRkDataFile>& map,
   const Ref<IRkBitArray> held_self(this);
   const Ref<IRkDataFile> held_map = map;
   Ref<RkPersistBitArray> target = RkAllocTemporaryBitArray();
-  if (RkRemapBitTree(root_, target->root_, *held_map, callback) == kTraversalStopped)
+  if (RkRemapBitTree(root_, target->root_, *held_map, callback) == kTraversalStopped) {
     return nullptr;
+  }
   return target;
 }
 

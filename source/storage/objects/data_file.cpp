@@ -13,7 +13,6 @@
 namespace rkdb {
 namespace {
 
-constexpr int32_t kWordSize = sizeof(int32_t);
 constexpr int32_t kMaxFileSize = std::numeric_limits<int32_t>::max();
 
 void CheckNotNegative(int32_t value) { CheckRange(value, 0, kMaxFileSize); }

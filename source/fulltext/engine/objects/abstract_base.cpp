@@ -39,7 +39,7 @@ TAbstractBase::~TAbstractBase() {
   for (const Ref<TAbstractMemo>& memo : all_memos_) memo->next_memo_ = nullptr;
 }
 
-void TAbstractBase::LinkIndex(Ref<TAbstractBaseIndex> index) {
+void TAbstractBase::LinkIndex(const Ref<TAbstractBaseIndex>& index) {
   const uint8_t id = index->ObjectId();
   const bool countable = id >= kFirstCountableId;
   RaiseFmtIf(countable && indexes_[id], "More then one countable index with id = %d", id);
@@ -61,7 +61,7 @@ void TAbstractBase::UnlinkIndex(TAbstractBaseIndex& index) {
   Disown(all_indexes_, index);
 }
 
-void TAbstractBase::LinkMemo(Ref<TAbstractMemo> memo) {
+void TAbstractBase::LinkMemo(const Ref<TAbstractMemo>& memo) {
   const uint8_t id = memo->ObjectId();
   RaiseFmtIf(id == kCommonChain, "Memo %s ID = 0", memo->ClassName());
   if (memos_[id]) RaiseFmt("Memo ID %d allready used by %s", id, memos_[id]->ClassName());

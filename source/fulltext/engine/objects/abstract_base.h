@@ -62,9 +62,9 @@ class TAbstractBase : public TQelObject {
   // Id 0 gives the newest handler, from which `NextMemo` leads to all others.
   TAbstractMemo* GetMemoHandler(uint8_t field_id) const { return memos_[field_id]; }
 
-  void LinkIndex(Ref<TAbstractBaseIndex> index);
+  void LinkIndex(const Ref<TAbstractBaseIndex>& index);
   void UnlinkIndex(TAbstractBaseIndex& index);
-  void LinkMemo(Ref<TAbstractMemo> memo);
+  void LinkMemo(const Ref<TAbstractMemo>& memo);
   void UnlinkMemo(TAbstractMemo& memo);
 
   // Asks every index for that state. Going back to `lsActive` rebuilds those that end up invalid.

@@ -50,6 +50,7 @@ void TQelObject::DeleteOwnPacket(int32_t id) {
   if (id != 0) Storage()->DeletePacket(id);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): it ends the reference that it is given.
 void QelDiscard(Ref<TQelObject> object) {
   if (!object) return;
   object->Erase();
