@@ -34,6 +34,7 @@ bool TQelObject::IsModified() {
 }
 
 uint8_t TQelObject::qelClassID() const {
+  DebugBreakSafe();
   RaiseFmt("qelClassID is not implemented for %s", ClassName());
 }
 
