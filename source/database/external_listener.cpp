@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "database/data/array.h"
+#include "database/data/group.h"
+#include "database/data/host_data.h"
 #include "database/data/value.h"
 
 namespace rkdb {
@@ -31,7 +33,11 @@ Ref<IRkDBDataObject> RkExternalCallbackListener::ValueOf(const Ref<IRkDBDataObje
   } else {
     value = MakeRef<RkDBValueImpl>(field_info_.FieldType);
   }
-  callback_->CalcValue(row->AsGroup(), value);
+  // A row of its own, since what the host writes into it must reach no other index or callback.
+  const Ref<IRkDBGroup> source = row->AsGroup();
+  const auto copy = MakeRef<RkDBGroupImpl>(source->GetStructInfo());
+  CopyGroup(*source, *copy, copy->Schema());
+  callback_->CalcValue(copy, value);
   return value;
 }
 

@@ -8,7 +8,7 @@
 namespace rkdb {
 
 // Feeds an EXTERNAL index: hears of whole rows, and passes on the values that the host's callback
-// computes from them, the old one first.
+// computes from them, the old one first. Each call of the callback gets a copy of its row.
 class RkExternalCallbackListener final : public Implements<IRkDBDataListener> {
  public:
   RkExternalCallbackListener(Ref<IRkDBClientCallback> callback, Ref<IRkDBDataListener> target,

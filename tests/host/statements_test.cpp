@@ -152,6 +152,26 @@ TEST_F(StatementsTest, AnExternalIndexAsksTheHostAboutTheOldRowAndThenTheNew) {
   EXPECT_THAT(Members(*db->GetIndexes()->GetBitIndex("I")->GetBits(10)), IsEmpty());
 }
 
+TEST_F(StatementsTest, WhatACallbackWritesIntoItsRowReachesNoIndexAndNoHost) {
+  const auto host = MakeRef<CallbackProvider>();
+  host->callbacks["f"] = MakeRef<Callback>(dbtInteger, false, [](auto& row, auto& value) {
+    value.AsValue()->SetValue(row.GetValueItem(0)->GetValue());
+    row.GetValueItem(0)->SetValue(0);
+  });
+  RkDBOpen(path, true, host, db);
+  for (const char* name : {"I", "J"}) {
+    Execute(*db, std::string("CREATE BIT INDEX ") + name + " ON T EXTERNAL f");
+  }
+  const Ref<IRkDBTable> table = db->GetTable(0);
+  const Ref<IRkDBGroup> row = table->NewGroup();
+  row->GetValueItem(0)->SetValue(7);
+  table->Insert(row);
+  EXPECT_EQ(row->GetValueItem(0)->GetValue().ToInteger(), 7);
+  for (const char* name : {"I", "J"}) {
+    EXPECT_THAT(Members(*db->GetIndexes()->GetBitIndex(name)->GetBits(7)), ElementsAre(1));
+  }
+}
+
 TEST_F(StatementsTest, AnIndexThatCannotBeLinkedIsTakenBack) {
   struct Failing : Implements<IRkDBClientCallback> {
     RkDBValueType GetValueType(bool&) override { throw Exception("No type"); }
