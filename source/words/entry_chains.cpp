@@ -91,7 +91,8 @@ EntryChains::Words EntryChains::SplitWords(std::string_view text) {
   return words;
 }
 
-// An older file has entries but no chains.
+// An older file has entries but no chains. Its entries were handed out in the order of each row's
+// words, so each chain is built lowest entry first: the walk of an update pairs them up in order.
 void EntryChains::RebuildChainsIfMissing() {
   if (entry_next_.Size() > kWordSize || entry_rows_.Size() <= kWordSize) return;
   const int32_t end = entry_rows_.HowLongs();
@@ -100,7 +101,7 @@ void EntryChains::RebuildChainsIfMissing() {
   }
   row_first_entry_.Truncate(0);
   entry_next_.Truncate(0);
-  for (int32_t entry = 1; entry < end; ++entry) {
+  for (int32_t entry = end - 1; entry >= 1; --entry) {
     const int32_t row = entry_rows_.GetLong(entry);
     entry_next_.SetLong(entry, row_first_entry_.GetLong(row));
     row_first_entry_.SetLong(row, entry);

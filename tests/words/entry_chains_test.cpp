@@ -55,13 +55,14 @@ TEST_F(EntryChainsTest, RepeatedWordsFollowTheRuleAskedFor) {
   EXPECT_EQ(Update(1, "a.a.", "a.a.a.", RepeatedWords::kAllKeepEntries), "+a2");
 }
 
-TEST_F(EntryChainsTest, MissingChainsAreRebuiltFromTheOwners) {
+TEST_F(EntryChainsTest, MissingChainsAreRebuiltFromTheOwnersInWordOrder) {
   for (const int32_t entry : {1, 2, 3}) rows_->SetLong(entry, entry == 2 ? -2 : 1);
   EXPECT_THAT(Raised([&] { Update(3, "", "a."); }), HasSubstr("Range violation"));
   rows_->SetLong(2, 2);
   EXPECT_EQ(Update(3, "", "a."), "+a4");
-  EXPECT_THAT(Words(*first_), ElementsAre(0, 3, 2, 4));
-  EXPECT_THAT(Words(*next_), ElementsAre(0, 0, 0, 1, 0));
+  EXPECT_THAT(Words(*first_), ElementsAre(0, 1, 2, 4));
+  EXPECT_THAT(Words(*next_), ElementsAre(0, 3, 0, 0, 0));
+  EXPECT_EQ(Update(1, "a.b.", "b."), "-a1");
 }
 
 TEST_F(EntryChainsTest, ARowChainThatDoesNotMatchChangesNothing) {
