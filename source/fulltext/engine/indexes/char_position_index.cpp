@@ -89,7 +89,7 @@ void TQelIndexV01::FillStartPacket(ByteSpan packet, int32_t lock_header, IdOf id
   CopyBytes(BytesOf(letters_), packet.subspan(kLettersOffset));
   CopyBytes(BytesOf(char_map_), packet.subspan(kCharMapOffset));
   if (!KeepHistory()) return;
-  for (const HistoryFile file : {kHistoryHead, kHistoryNext, kHistory}) {
+  for (const HistoryFile file : kHistoryFilesInSaveOrder) {
     StoreLE<int32_t>(packet, HistoryIdOffset(file), id_of(*history_[file]));
   }
 }
@@ -122,8 +122,8 @@ void TQelIndexV01::DoSave(int32_t& id) {
 }
 
 void TQelIndexV01::DoDelete(int32_t id) {
-  for (const Ref<VirtualFile>& file : history_) {
-    if (file) file->Erase();
+  if (KeepHistory()) {
+    for (const HistoryFile file : kHistoryFilesInSaveOrder) history_[file]->Erase();
   }
   TAbstractBitIndexV01::DoDelete(id);
 }

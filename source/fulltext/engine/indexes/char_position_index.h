@@ -70,6 +70,8 @@ class TQelIndexV01 : public TAbstractBitIndexV01 {
  private:
   // The files of `EntryChains`, in the order of their IDs in the start packet.
   enum HistoryFile : uint8_t { kHistory, kHistoryNext, kHistoryHead, kHistoryFileCount };
+  // Saving, copying and erasing take them in this order.
+  static constexpr std::array kHistoryFilesInSaveOrder = {kHistoryHead, kHistoryNext, kHistory};
 
   void DoLoad(int32_t id) override;
   void DoSave(int32_t& id) override;
