@@ -129,6 +129,27 @@ TEST_F(MarkingTest, FollowsTheRulesOfQueriesAndFormats) {
   EXPECT_EQ(Mark("word", "doc", "word"), "untouched");
 }
 
+// A style with attributes shows its text; an entity's character carries its markers past it.
+TEST_F(MarkingTest, MarksAPageAndKeepsAllElseAsItWas) {
+  constexpr std::string_view kPage = R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Whale &amp; sea</title>
+<style type="text/css">p.whale { color: red }</style><style>p.whale {}</style>
+<script type="text/javascript">var whale = "<b>";</script>
+</head><body><!-- the whale is hidden here -->
+<h1 class="whale">Moby&nbsp;Dick</h1>
+<p>The <i>white</i> whale&#44; Ahab&#39;s WHALE. Whalers&copy;2024<br/>whale</p>
+</body></html>)";
+  constexpr std::string_view kMarked = R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>[Whale] &amp; sea</title>
+<style type="text/css">p.[whale] { color: red }</style><style>p.whale {}</style>
+<script type="text/javascript">var whale = "<b>";</script>
+</head><body><!-- the whale is hidden here -->
+<h1 class="whale">Moby&nbsp;Dick</h1>
+<p>The <i>white</i> [whale&#44;] [Ahab&#39;]s [WHALE]. Whalers&copy;2024<br/>[whale]</p>
+</body></html> )";
+  EXPECT_EQ(Mark(kPage, "html", "whale ahab"), kMarked);
+}
+
 TEST_F(MarkingTest, UsesTheLettersFoldsAndInnerCharactersOfItsTable) {
   const RkCharset charset =
       RkBuildCharset("ab\xE0\xC0\xB8", "ab\xE0\xC0\xE0", "ab\xE0\xE0\xE0", "-", 8);
