@@ -63,10 +63,16 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
   }
 
   // The packet comes last: a usual index reads its keys from the records as they were.
-  RunAtomically(*Storage(), [&] {
-    FeedChange(rec, values, old_record, new_record);
-    SetDirectoryEntry(rec, WriteRecordPacket(rec, directory_->ReadInt(rec), packed));
-  });
+  std::vector<TAbstractBaseIndex*> reached;
+  try {
+    RunAtomically(*Storage(), [&] {
+      FeedChange(rec, values, old_record, new_record, reached);
+      SetDirectoryEntry(rec, WriteRecordPacket(rec, directory_->ReadInt(rec), packed));
+    });
+  } catch (...) {
+    InvalidateReached(reached);
+    throw;
+  }
 }
 
 int32_t TAbstractBaseV01::AppendRecord(ByteSpan record) {

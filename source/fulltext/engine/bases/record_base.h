@@ -29,7 +29,8 @@ class ValueCollector;
 // either used or free; `AppendRecord` takes the lowest free one, and the directory never shrinks.
 //
 // A record that cannot be packed is refused before anything changes. When an index refuses a
-// change, the record stays as it was, but the indexes that were fed before need a rebuild.
+// change, the record stays as it was, and every index that may hold a part of the change becomes
+// invalid, for the next rebuild to fill again.
 class TAbstractBaseV01 : public TAbstractBase {
  public:
   static constexpr uint8_t kQelClassID = 11;
@@ -94,8 +95,10 @@ class TAbstractBaseV01 : public TAbstractBase {
   int32_t DirectoryEnd() const;
   void SetDirectoryEntry(int32_t rec, int32_t packet_id);
 
+  // Notes each index in `reached` before it is fed.
   void FeedChange(int32_t rec, const ValueCollector& values, ByteView old_record,
-                  ByteView new_record);
+                  ByteView new_record, std::vector<TAbstractBaseIndex*>& reached);
+  static void InvalidateReached(std::span<TAbstractBaseIndex* const> reached) noexcept;
   void FeedAsNew(Indexes indexes, int32_t rec);
   bool FeedAllRecords(Indexes indexes, const TPercentCallBack& progress);
   TAbstractBaseIndex* FindIndex(uint8_t field_id, const TQelClass& index_class) const;

@@ -53,15 +53,25 @@ TAbstractBaseIndex* TAbstractBaseV01::FindIndex(uint8_t field_id,
 }
 
 void TAbstractBaseV01::FeedChange(int32_t rec, const ValueCollector& values, ByteView old_record,
-                                  ByteView new_record) {
+                                  ByteView new_record, std::vector<TAbstractBaseIndex*>& reached) {
   for (const ValueCollector::Field& field : values.Fields()) {
     if (!IsFieldIndexId(field.Id)) continue;
     for (TAbstractBaseIndex* index = IndexChain(field.Id); index; index = index->Next()) {
+      reached.push_back(index);
       index->ChangeValues(rec, field.Type, field.OldValues, field.NewValues);
     }
   }
   for (TAbstractBaseIndex* index = IndexChain(0); index; index = index->Next()) {
+    reached.push_back(index);
     index->ChangeRecord(rec, old_record, new_record);
+  }
+}
+
+// A locked index has noted no more than what the record held before, which it still holds.
+void TAbstractBaseV01::InvalidateReached(std::span<TAbstractBaseIndex* const> reached) noexcept {
+  for (TAbstractBaseIndex* index : reached) {
+    if (index->LockState() != lsActive) continue;
+    RunOrLog(index->ClassName(), [index] { index->SetLockState(lsInvalid); });
   }
 }
 

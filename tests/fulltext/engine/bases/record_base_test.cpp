@@ -206,13 +206,22 @@ TEST_F(RecordBaseTest, RefusedRecordsChangeNothing) {
   ExpectAgreement();
 }
 
-TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumber) {
-  model.Append(*db);
+// The indexes that took the change before the refusal are rebuilt; the locked ones need not be.
+TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumberAndItsIndexEntries) {
+  model.Store(*db, 1, {.region = 3, .tags = {1, 2}, .title = "red ", .weight = 1});
+  SetState(lsLocked);
   const TCountValEvent count_val = std::exchange(db->length_cache->CountVal, nullptr);
   EXPECT_EQ(Raised([&] { db->base->DeleteRecord(1); }),
             "CountVal not assigned for index TIntCasheV01");
   db->length_cache->CountVal = count_val;
-  SetState(lsInvalid);
+  const auto expect_states = [](TIndexLockState state, auto... indexes) {
+    for (const TAbstractBaseIndex* index : {static_cast<TAbstractBaseIndex*>(indexes.Get())...}) {
+      EXPECT_EQ(index->LockState(), state) << int{index->ObjectId()};
+    }
+  };
+  expect_states(lsLocked, db->tag_sets, db->title_words, db->parity_sets);
+  expect_states(lsInvalid, db->tag_order, db->region_cache, db->weight_order, db->length_order,
+                db->length_cache);
   model.Append(*db);
   SetState(lsActive);
   ExpectAgreement();
