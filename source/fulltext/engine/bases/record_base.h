@@ -21,6 +21,7 @@
 
 namespace rkdb {
 
+class ListedPackets;
 class ValueCollector;
 
 // A table of records of one layout, each stored as one packet.
@@ -104,7 +105,7 @@ class TAbstractBaseV01 : public TAbstractBase {
   TAbstractBaseIndex* FindIndex(uint8_t field_id, const TQelClass& index_class) const;
 
   std::vector<TQelObject*> Children() const;
-  void LoadChild(const TQelObjectRef& reference);
+  void LoadChild(const TQelObjectRef& reference, ListedPackets& listed);
 
   Ref<VirtualFile> directory_;
   Ref<VirtualFile> aux_file_;  // kept, but read by nothing

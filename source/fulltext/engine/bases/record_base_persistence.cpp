@@ -47,12 +47,14 @@ void TAbstractBaseV01::DoLoad(int32_t id) {
   used_records_ = Own(Container()->NewBitID(packet.used_records));
   child_list_ = Own(Container()->NewVirtualFile(packet.child_list));
   const LoadingChildren loading;
-  for (const TQelObjectRef& reference : ReadObjectList(*child_list_)) LoadChild(reference);
+  ListedPackets listed;
+  for (const TQelObjectRef& reference : ReadObjectList(*child_list_)) LoadChild(reference, listed);
 }
 
-void TAbstractBaseV01::LoadChild(const TQelObjectRef& reference) {
+void TAbstractBaseV01::LoadChild(const TQelObjectRef& reference, ListedPackets& listed) {
   constexpr std::string_view kLoadError = "Index with id=%s load error: %s";
   try {
+    listed.Add(reference);
     const Ref<TQelObject> child = ResolveObjectRef(Container()->Table(), reference);
     if (auto* memo = TryInstanceAs<TAbstractMemo>(*child)) LinkMemo(Ref(memo));
     if (auto* index = TryInstanceAs<TAbstractBaseIndex>(*child)) LinkIndex(Ref(index));

@@ -20,7 +20,9 @@ std::vector<TQelObject*> TComplexContextA::PresentObjects() const {
 
 void TComplexContextA::DoLoad(int32_t id) {
   object_list_ = Own(Container()->NewVirtualFile(id));
+  ListedPackets listed;
   for (const TQelObjectRef& reference : ReadObjectList(*object_list_)) {
+    listed.Add(reference);
     PutObject(ResolveObjectRef(Containers(), reference));
   }
 }

@@ -37,6 +37,13 @@ std::vector<TQelObjectRef> ReadObjectList(const VirtualFile& file) {
   return references;
 }
 
+void ListedPackets::Add(const TQelObjectRef& reference) {
+  // No packet: a new object, or a bit array that keeps its one member in its ID.
+  if (reference.ID <= 0) return;
+  RaiseFmtIf(!packets_.emplace(reference.ContainerNo, reference.ID).second,
+             "The list names packet %d twice", reference.ID);
+}
+
 int32_t SaveObjectList(VirtualFile& file, std::span<TQelObject* const> objects) {
   return WriteList(file, objects, MakeObjectRef);
 }

@@ -307,13 +307,16 @@ TEST_F(RecordBaseTest, SkipsAndLogsChildrenThatCannotBeLoaded) {
     };
     put(0, {0x1234, 99, 131, 1});
     put(1, {db->base->ID(), TAbstractBaseV01::kQelClassID, 130, 1});
+    put(10, MakeObjectRef(*db->tag_sets));
+    list->WriteInt(0, 11);
     list->Save();
   }
   Reopen();
-  expected_errors = 2;
+  expected_errors = 3;
   EXPECT_THAT(log.Lines(llError),
               ElementsAre(HasSubstr("Index with id=0001836300001234 load error: "),
-                          HasSubstr("A record base cannot be part of another")));
+                          HasSubstr("A record base cannot be part of another"),
+                          HasSubstr(Format("The list names packet %d twice", db->tag_sets->ID()))));
   db->length_order->SetLockState(lsInvalid);
   db->weight_order->SetLockState(lsInvalid);
   SetState(lsActive);

@@ -50,6 +50,21 @@ TEST_F(ContextTest, ListsItsObjectsInOrderAndSavesTheirChanges) {
   EXPECT_EQ(context->GetBase("", 6, 1, fields, 1), nullptr);
   EXPECT_EQ(Raised([&] { context->GetBase("", 5, 1, fields, 1); }),
             "Incompatible classes: _BitID and TAbstractBaseV01");
+
+  // Two objects on one packet would each take it for their own. Sets of one member have none.
+  Reopen();
+  context->GetObject<BitID>(7, 1)->SetBit(5, true);
+  Reopen();
+  EXPECT_THAT(Members(*context->GetObject<BitID>(7, 1)->Bits()), ElementsAre(5));
+  TQelObjectRef twin = MakeObjectRef(*context->GetObject<BitID>(0, 1));
+  twin.ObjectId = 6;
+  {
+    const Ref<VirtualFile> list = context->Container()->NewVirtualFile(context->ID());
+    uint64_t stored = twin.Pack();
+    list->Write(4 + 8, BytesOf(stored));
+    list->Save();
+  }
+  EXPECT_EQ(Raised([&] { Reopen(); }), Format("The list names packet %d twice", twin.ID));
 }
 
 TEST_F(ContextTest, KeepsTheSettingsThatItWasCreatedWith) {
