@@ -1,4 +1,6 @@
 // The parts of an input are a document, a query and a marker. Each format marks them.
+#include <string>
+
 #include "target.h"
 
 namespace rkdb {
@@ -16,6 +18,24 @@ Inputs MakeSeeds() {
   };
 }
 
+// Bytes that mark nothing else when the document has none of them.
+constexpr std::string_view kPlainMarker = "\x02\1\x03";
+
+std::string WithoutMarkers(std::string text) {
+  std::erase_if(text, [](char c) { return c == kPlainMarker[0] || c == kPlainMarker[2]; });
+  return text;
+}
+
+// Markers are all that marking adds; HTML also gets a blank at its end.
+void RequireOnlyMarkersAdded(std::string_view document, std::string_view format,
+                             std::string_view query) {
+  if (document.find_first_of("\x02\x03") != document.npos) return;
+  std::string result;
+  RkDBMarkDocumentRelevance(document, format, query, kPlainMarker, result);
+  const std::string expected = std::string(document) + (format == "txt" ? "" : " ");
+  Require(WithoutMarkers(result) == expected, "marking changes nothing but adds markers");
+}
+
 void Run(std::string_view input) {
   const std::vector<std::string_view> parts = SplitParts(input, 3);
   // Copies, so that a read beyond one part is not taken for a read of the next.
@@ -26,6 +46,8 @@ void Run(std::string_view input) {
     RkDBMarkDocumentRelevance({document.data(), document.size()}, format,
                               {query.data(), query.size()}, parts[2], result);
     Require(result.size() >= document.size(), "marking only adds to a document");
+    RequireOnlyMarkersAdded({document.data(), document.size()}, format,
+                            {query.data(), query.size()});
   }
 }
 
