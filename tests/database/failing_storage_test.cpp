@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "database/lifecycle.h"
+#include "frame/conversions.h"
+#include "platform/file.h"
 #include "storage/temporary_storage.h"
 #include "support/container_fixture.h"
 #include "support/database_model.h"
@@ -208,7 +210,67 @@ TEST_P(FileSizeLimitTest, IsAnExceptionWhereverItLies) {
   EXPECT_FALSE(FailsUnder(kEnough, false));
 }
 
+// The temporary storage in a file of its own, as a prefix given at start-up makes it.
+TEST_P(FileSizeLimitTest, OfTheTemporaryFileIsAnExceptionToo) {
+  const auto [mapped, carries_on] = GetParam();
+  const Ref<IRkPacketStorage> usual = RkGetTemporaryPacketStorage(true);
+  int32_t failures = 0;
+  for (int64_t bytes = kPageSize; bytes < 12 * kPageSize && !HasFailure(); bytes += kPageSize / 2) {
+    SCOPED_TRACE(bytes);
+    const auto pages = RkCreateMemPageStorage(kPageSize);
+    Host host(carries_on);
+    {
+      // A limit that comes first keeps the mapped file from growing ahead.
+      const FileSizeLimit limit(bytes);
+      RkSetTemporaryPacketStorage(
+          RkCreatePacketStorage(OpenPageFile(path, omTemporary, mapped), false, ""));
+      host.Begin(pages);
+      host.Finish();
+      if (carries_on) host.Flush();
+    }
+    failures += !host.failure().empty();
+    if (carries_on) host.FlushAfterRepair();
+    host.Release();
+    host.CheckWhatIsLeft(pages);
+  }
+  RkSetTemporaryPacketStorage(usual);
+  EXPECT_GT(failures, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, FileSizeLimitTest, testing::Combine(testing::Bool(), testing::Bool()));
+
+// A copy that runs out of room raises and leaves no database that could pass for the source.
+TEST(OptimisingTest, GivesAWholeCopyOrAnExceptionWhereverTheLimitLies) {
+  const TempDir dir;
+  const std::string source = dir.File("source");
+  DatabaseModel model(3);
+  {
+    const Ref<IRkDBDatabase> db = RkCreateDatabase(source, true, DatabaseModel::Provider());
+    DatabaseModel::CreateSchema(*db);
+    for (const Change& change : kFirstChanges) model.Make(change, db.Get());
+    for (const Change& change : kSecondChanges) model.Make(change, db.Get());
+  }
+  std::string outcomes;  // "x" for an exception, "+" for a copy
+  for (int64_t bytes = 0; !outcomes.ends_with('+') && !HasFailure(); bytes += kPageSize / 2) {
+    SCOPED_TRACE(bytes);
+    const std::string copy = dir.File("copy" + std::to_string(bytes));
+    const bool raised = [&] {
+      const FileSizeLimit limit(bytes);
+      return Raised([&] { RkOptimiseDatabase(source, copy, DatabaseModel::Provider()); }) !=
+             "(nothing raised)";
+    }();
+    outcomes += raised ? 'x' : '+';
+    if (!FileExists(ForceDatabaseExt(copy))) continue;
+    const Ref<IRkDBDatabase> db = RkOpenDatabase(copy, true, DatabaseModel::Provider());
+    if (raised) {
+      EXPECT_EQ(db->GetTableCount(), 0);
+    } else {
+      EXPECT_EQ(model.DifferenceFrom(*db), "");
+    }
+  }
+  EXPECT_THAT(outcomes, testing::EndsWith("x+"));
+  EXPECT_EQ(model.DifferenceFrom(*RkOpenDatabase(source, false, DatabaseModel::Provider())), "");
+}
 
 }  // namespace
 }  // namespace rkdb

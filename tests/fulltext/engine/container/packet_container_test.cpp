@@ -12,6 +12,7 @@
 #include "storage/factories.h"
 #include "storage/packets/packet_access.h"
 #include "support/expectations.h"
+#include "support/failing_page_storage.h"
 #include "support/temp_dir.h"
 
 namespace rkdb {
@@ -71,6 +72,43 @@ TEST_F(PacketContainerTest, AgreesWithAMapThroughReopens) {
       storage = Open(mode);
       for (const auto& [key, value] : model) ASSERT_EQ(RkReadPacketString(*storage, key), value);
       for (int i = 0; i < 256; ++i) ASSERT_EQ(storage->GetRoot(i), roots[i]);
+    }
+  }
+}
+
+// The host carries on after each failure, and reads every packet back before and after a reopen.
+TEST_F(PacketContainerTest, EachChangeIsAllOrNothingWhicheverStepFails) {
+  for (int64_t n = 0, failed = true; failed; ++n) {
+    const auto pages = MakeRef<FailingPageStorage>();
+    Ref<IRkPacketStorage> storage = MakeRef<TPacketContainerV01>(pages);
+    std::map<int32_t, std::string> model;
+    std::mt19937 random(2);
+    pages->CountReads();
+    pages->FailAt(n);
+    int64_t raised = 0;
+    for (int step = 1; step <= 250; ++step) {
+      const std::array<size_t, 4> sizes{1, 40, random() % 3000, 8000 + random() % 100};
+      const std::string data(step % 7 == 0 ? 0 : sizes[random() % 4], static_cast<char>(step));
+      const auto old = model.lower_bound(static_cast<int32_t>(random() % 10'000'000));
+      const int32_t before = old == model.end() || step % 4 == 0 ? 0 : old->first;
+      raised += Raised([&] {
+                  if (step % 10 == 0) return storage->Commit();
+                  int32_t id = before;
+                  storage->UpdatePacket(id, AsBytes(data));
+                  model.erase(before);
+                  if (id != 0) model.emplace(id, data);
+                }) == FailingPageStorage::kMessage;
+    }
+    failed = pages->Heal();
+    ASSERT_EQ(raised, failed);
+    for (const bool reopen : {false, true}) {
+      if (reopen) {
+        storage = nullptr;
+        storage = MakeRef<TPacketContainerV01>(pages);
+      }
+      for (const auto& [id, data] : model) {
+        ASSERT_TRUE(RkReadPacketString(*storage, id) == data) << "step " << n << ", packet " << id;
+      }
     }
   }
 }
