@@ -239,6 +239,52 @@ TEST_P(FileSizeLimitTest, OfTheTemporaryFileIsAnExceptionToo) {
 
 INSTANTIATE_TEST_SUITE_P(, FileSizeLimitTest, testing::Combine(testing::Bool(), testing::Bool()));
 
+// A table update that fails part-way on a safe database: applied again, it makes the rows whole,
+// or else no later Flush succeeds and the file keeps the rows it had. One that raises nothing
+// may yet be refused at the Flush.
+TEST(FailingStorageUpdateTest, AppliedAgainOrRefusedForGood) {
+  Ref<IRkDBDataUtils> utils;
+  RkDBDataUtils(utils);
+  const Ref<IRkDBDatabase> wanted_db =
+      LoadDatabase(RkCreatePacketStorage(RkCreateMemPageStorage(kPageSize), false, ""),
+                   DatabaseModel::Provider());
+  DatabaseModel::CreateSchema(*wanted_db);
+  DatabaseModel wanted(7);
+  for (int i = 0; i < 30; ++i) wanted.ChangeAtRandom(wanted_db.Get());
+  for (const bool lasts : {false, true}) {
+    for (int64_t n = 0, failed = true; failed && !HasFailure(); ++n) {
+      SCOPED_TRACE(n);
+      const auto pages = MakeRef<FailingPageStorage>();
+      Ref<IRkDBDatabase> db =
+          LoadDatabase(RkCreatePacketStorage(pages, true, ""), DatabaseModel::Provider());
+      DatabaseModel::CreateSchema(*db);
+      DatabaseModel model(3);
+      for (int i = 0; i < 30; ++i) model.ChangeAtRandom(db.Get());
+      db->Flush();
+      const Ref<IRkDBTable> table = db->GetTableByName(DatabaseModel::kTableName);
+      const std::string update =
+          utils->MakeUpdate(table, wanted_db->GetTableByName(DatabaseModel::kTableName));
+      pages->CountReads();
+      lasts ? pages->FailFrom(n) : pages->FailAt(n);
+      const std::string failure = Raised([&] { utils->ApplyUpdate(table, update); });
+      failed = pages->Heal();
+      // Old bytes that cannot be freed cost only the commit, not the change.
+      const bool applied = failure == "(nothing raised)";
+      if (failed && !applied &&
+          Raised([&] { utils->ApplyUpdate(table, update); }) == "(nothing raised)" &&
+          Raised([&] { db->Flush(); }) == "(nothing raised)") {
+        EXPECT_EQ(wanted.RowDifferenceFrom(*db), "") << failure;
+      } else if (failed) {
+        db = nullptr;
+        const auto back = LoadDatabase(RkOpenPacketStorage(pages), DatabaseModel::Provider());
+        EXPECT_EQ(model.DifferenceFrom(*back), "") << failure;
+      } else {
+        EXPECT_EQ(wanted.RowDifferenceFrom(*db), "");
+      }
+    }
+  }
+}
+
 // A copy that runs out of room raises and leaves no database that could pass for the source.
 TEST(OptimisingTest, GivesAWholeCopyOrAnExceptionWhereverTheLimitLies) {
   const TempDir dir;
