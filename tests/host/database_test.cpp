@@ -9,6 +9,7 @@ namespace rkdb {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 class DatabaseTest : public DatabaseFixture {
@@ -177,6 +178,46 @@ TEST_F(DatabaseTest, OptimisingOntoTheSourceFailsUnderAnyName) {
                 StartsWith("RkOpenFile error"));
   }
   EXPECT_TRUE(ReadWholeFile(path) == before);
+}
+
+// The letters of a string index are those of its creation, in every copy of its file; marking
+// takes the letters of the moment.
+TEST_F(DatabaseTest, AStringIndexKeepsItsLettersThroughReopeningAndOptimising) {
+  const std::string latin = "abcdefghijklmnopqrstuvwxyz";
+  std::string small = latin, capital = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (int c = 0xE0; c <= 0xFF; ++c) small += char(c), capital += char(c - 0x20);
+  const std::string letters = small + capital, folded = small + small;
+  RkDBSetDefaultCharset(letters.c_str(), letters.c_str(), folded.c_str(), "");
+  Execute(*db, "CREATE TABLE T (Title STRING)");
+  Execute(*db, "CREATE STRING INDEX Words ON T FIELD Title");
+  Execute(*db, "CREATE STRING INDEX Whole (SingleWord) ON T FIELD Title");
+  RkDBSetDefaultCharset("xyz", "", "", "");
+  for (const char* title : {"\xC4\xE0 one-2", "\xE4\xC0\xE1 ONE", "+\xE4"}) {
+    const Ref<IRkDBGroup> row = db->GetTable(0)->NewGroup();
+    row->GetValueItem(0)->SetValue(title);
+    db->GetTable(0)->Insert(row);
+  }
+  db = nullptr;
+  const std::string copy = dir.File("copy");
+  RkDBOptimise(path, copy, nullptr);
+  for (const std::string& file : {path, copy}) {
+    RkDBOpen(file, false, nullptr, db);
+    const auto find = [&](const char* index, std::string_view pattern) {
+      return Members(
+          *db->GetIndexes()->GetStringIndex(index)->Search(pattern, idx_smWords, nullptr));
+    };
+    EXPECT_THAT(find("Words", "\xE4\xE0"), ElementsAre(1)) << file;
+    EXPECT_THAT(find("Words", "#\xC4*"), ElementsAre(1)) << file;
+    EXPECT_THAT(find("Words", "~\xC4\xC0 one"), ElementsAre(1, 2)) << file;
+    EXPECT_THAT(find("Words", "2"), IsEmpty()) << file;  // no letter then
+    EXPECT_THAT(find("Words", "\xE4"), ElementsAre(3)) << file;
+    EXPECT_THAT(find("Whole", "\xE4\xE0?one"), ElementsAre(1)) << file;
+  }
+  std::string marked;
+  RkDBMarkDocumentRelevance("\xC4\xE0 xyz", "txt", "\xE4\xE0 yzx xyz", "[\1]", marked);
+  EXPECT_EQ(marked, "\xC4\xE0 [xyz]");
+  const std::string usual = latin + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  RkDBSetDefaultCharset(usual.c_str(), "", (latin + latin + "0123456789").c_str(), "");
 }
 
 TEST_F(DatabaseTest, ASecondInitialisationIsOnlyLogged) {
