@@ -43,7 +43,8 @@ class IRkDBDatabase : public IRkDBInterface {
   virtual Ref<IRkDataFile> AllocDataFile() = 0;
   virtual Ref<IRkBitArray> AllocBitArray() = 0;
 
-  // The identifier that the database got when it was created.
+  // The identifier that the database got when it was created. It is stored with the first change:
+  // until then, each open gives the database a new one.
   virtual Guid GetGUID() = 0;
 
   // The database's indexes.
