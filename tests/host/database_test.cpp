@@ -51,13 +51,34 @@ TEST_F(DatabaseTest, FlushCommitsAChangeOfAnIndexAlone) {
   for (const bool safe : {false, true}) {
     Create(safe);
     Execute(*db, "CREATE USUAL INDEX U MANUAL");
+    Execute(*db, "CREATE BIT INDEX B MANUAL");
     for (const int32_t key : {5, 6}) {  // the second one overwrites in place
       db->Flush();
       db->GetIndexes()->GetUsualIndex("U")->GetDataFile()->SetLong(1, key);
       db->Flush();
       EXPECT_EQ(OpenAfterCrash()->GetIndexes()->GetUsualIndex("U")->GetDataFile()->GetLong(1), key);
+
+      Ref<IRkBitArray> bits;
+      RkAllocBitArray(bits);
+      bits->SetBit(key, true);
+      db->GetIndexes()->GetManualBitIndex("B")->SetBits(1, bits);
+      db->Flush();
+      EXPECT_THAT(Members(*OpenAfterCrash()->GetIndexes()->GetBitIndex("B")->GetBits(1)),
+                  ElementsAre(key));
     }
   }
+}
+
+// An index is not built from the rows that a table already holds: it hears only later changes.
+TEST_F(DatabaseTest, AnIndexMadeOnAFilledTableStartsEmpty) {
+  Execute(*db, "CREATE TABLE T (A INTEGER, B INTEGER)");
+  Execute(*db, "INSERT INTO T VALUES (1, 2)");
+  Execute(*db, "CREATE HASH INDEX H ON T FIELD B");
+  EXPECT_THAT(Find(*db, 2), IsEmpty());
+  Execute(*db, "INSERT INTO T VALUES (3, 2)");
+  db->Flush();
+  Reopen();
+  EXPECT_THAT(Find(*db, 2), ElementsAre(2));
 }
 
 TEST_F(DatabaseTest, ReadingAndFlushingWriteNothing) {
