@@ -30,6 +30,7 @@ class IRkDBClientRowCompression : public virtual IInterface {
   virtual std::string ConvertRow(std::string_view data, bool compress) = 0;
 };
 
+// What a host hands to a database as it is created, opened or optimised.
 class IRkDBClientCallbackProvider : public virtual IRkInterface {
  public:
   // The callback that an EXTERNAL index names; null when the host knows none.

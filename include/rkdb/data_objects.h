@@ -18,6 +18,7 @@ class IRkDBValue;
 
 enum RkDBDataKind : uint8_t { dkValue, dkArray, dkGroup };
 
+// A node of the tree: a value, an array or a group.
 class IRkDBDataObject : public IRkDBInterface {
  public:
   // Which of the three casts below succeeds; the other two raise.
@@ -27,6 +28,7 @@ class IRkDBDataObject : public IRkDBInterface {
   virtual Ref<IRkDBArray> AsArray() = 0;
 };
 
+// A leaf of the tree: a field, or an element of an array, that holds one value.
 class IRkDBValue : public IRkDBDataObject {
  public:
   // The field's type; `dbtInteger` for a link.

@@ -6,6 +6,7 @@
 
 namespace rkdb {
 
+// The message of a failure, and where it was detected.
 class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message, const void* address = nullptr)

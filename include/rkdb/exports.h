@@ -17,6 +17,7 @@
 
 namespace rkdb {
 
+// How `RkDBCreate` makes a database.
 struct TRkDBCreateOptions {
   bool Safe = false;                            // reopen at the last `Flush` after a crash
   std::string ClientCbId{};                     // unless empty, the property "client_cbid"

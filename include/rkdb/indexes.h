@@ -20,6 +20,7 @@ enum RkDBStringIndexSearchMode : uint8_t {
   idx_smWords,  // the text is a list of patterns, separated by blanks, that must all match
 };
 
+// What an index of any kind answers.
 class IRkDBIndex : public IRkDBInterface {
  public:
   // Which of the four kinds this is.
@@ -29,6 +30,7 @@ class IRkDBIndex : public IRkDBInterface {
   virtual std::string GetMetaInfo(std::string_view name) = 0;
 };
 
+// Finds the rows that hold a given value.
 class IRkDBHashIndex : public virtual IRkDBIndex {
  public:
   // The rows whose field equals `value`, a data object of the field's type.
@@ -67,6 +69,7 @@ class IRkDBUsualIndex : public virtual IRkDBIndex {
   virtual Ref<IRkDataFile> GetDataFile() = 0;
 };
 
+// Finds rows by patterns of the words that they hold.
 class IRkDBStringIndex : public virtual IRkDBIndex {
  public:
   // The rows with matching words; null when stopped, and when the text holds nothing to search.

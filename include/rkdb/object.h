@@ -25,6 +25,7 @@ class IInterface {
   ~IInterface() = default;
 };
 
+// The base of the library's interfaces, each of which leads back to its object.
 class IRkInterface : public virtual IInterface {
  public:
   // The object behind the interface: the same for all its interfaces, and never null.
@@ -75,6 +76,7 @@ Ref<T> MakeRef(Args&&... args) {
   return Ref<T>::Adopt(object);
 }
 
+// A counted object that implements interfaces of the library: each of them gives back this one.
 class RkObject : public CountedObject, public virtual IRkInterface {
  public:
   RkObject* GetInstance() override { return this; }

@@ -45,6 +45,7 @@ class IRkDBStructInfo : public virtual IRkInterface {
   virtual int32_t FieldIndex(std::string_view name) = 0;
 };
 
+// The description of one field.
 struct RkDBFieldInfo {
   rkdb::Guid Guid;
   std::string Name;

@@ -28,6 +28,7 @@ class IRkDBDataListener : public IRkDBInterface {
                         const Ref<IRkDBDataObject>& new_data) = 0;
 };
 
+// A table as it can be read: its schema, and its rows by id.
 class IRkDBReadOnlyTable : public IRkDBInterface {
  public:
   // The table's schema.
@@ -44,6 +45,7 @@ class IRkDBReadOnlyTable : public IRkDBInterface {
   virtual Variant GetScalarValue(int32_t row_id, int32_t field_index) = 0;
 };
 
+// A table that can be changed. Each change is stored at once, and then told to the listeners.
 class IRkDBTable : public virtual IRkDBReadOnlyTable {
  public:
   // An empty row to fill and insert.
