@@ -46,7 +46,8 @@ constexpr int32_t Count32(const Container& container) {
 // A new identifier in its 38-character text form.
 std::string CreateGUIDString();
 
-// Whether the system is of the NT family, as found by the load step `DetectOperatingSystem`.
+// Whether the system can map files, as the load step `DetectOperatingSystem` found from its
+// version number.
 bool IsWinNT();
 void DetectOperatingSystem();
 

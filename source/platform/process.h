@@ -7,8 +7,8 @@
 
 namespace rkdb {
 
-// The system's version number. Its top bit is clear on a system of the NT family, which is what
-// this layer provides: nameless mappings, and temporary files that delete themselves.
+// The system's version number. A clear top bit promises nameless mappings and temporary files that
+// delete themselves, and this layer provides both.
 uint32_t GetSystemVersion();
 
 // The system's number for the calling thread.
