@@ -27,7 +27,8 @@ class ChildProcess {
 
   void Kill() const;
 
-  // A child that asked to be traced gets each of its signals passed on, as under strace.
+  // A child that asked to be traced gets each of its signals passed on, as from a tracer that is
+  // no debugger.
   Outcome Wait();
 
  private:
