@@ -21,6 +21,7 @@ using TLexStmtProc = std::function<void(const TLexStmt& stmt, int32_t arg)>;
 // All the nodes of one parse belong to one such list; among themselves they only borrow.
 using TLexOwnerList = std::vector<std::unique_ptr<TLexStmt>>;
 
+// A node of a parsed statement.
 class TLexStmt {
  public:
   TLexStmt() = default;

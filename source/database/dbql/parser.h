@@ -8,6 +8,7 @@
 
 namespace rkdb {
 
+// One parsed statement, which owns all the nodes of its tree.
 class ILexParcedResult : public virtual IInterface {
  public:
   // Valid while this result lives.

@@ -14,6 +14,8 @@ namespace rkdb {
 
 class RowChange;
 
+// The listeners of one table, to whole rows or to one top-level field, and the changes under way
+// that they hear of. The indexes among them are numbered in the order in which they were added.
 class TableListeners {
  public:
   // Without a `field`, the listener gets whole rows.

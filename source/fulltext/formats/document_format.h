@@ -20,6 +20,7 @@ class ITextRanges : public virtual IInterface {
   virtual bool GetRange(int32_t index, int32_t& start, int32_t& length) = 0;
 };
 
+// One document in one format, seen as its plain text, in which the ranges are counted.
 class IDocumentFormat : public virtual IInterface {
  public:
   // Takes a copy of the document, in place of any earlier one.
