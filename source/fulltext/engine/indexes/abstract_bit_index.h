@@ -38,9 +38,14 @@ class TAbstractBitIndexV01 : public TAbstractBaseIndex {
   // An update code is the low 30 bits of a key, with two bits below them that say what happens.
   static constexpr int32_t kRemoval = 1;
   static constexpr int32_t kAddition = 2;
-  static constexpr int32_t UpdateCode(int32_t key, int32_t action) { return key << 2 | action; }
-  static constexpr int32_t ActionOf(int32_t code) { return code & 3; }
-  static constexpr int32_t KeyOf(int32_t code) { return code >> 2 & 0x3FFFFFFF; }
+  static constexpr int kActionBits = 2;
+  static constexpr int32_t kActionMask = (1 << kActionBits) - 1;
+  static constexpr int32_t kCodeKeyMask = 0x3FFFFFFF;
+  static constexpr int32_t UpdateCode(int32_t key, int32_t action) {
+    return key << kActionBits | action;
+  }
+  static constexpr int32_t ActionOf(int32_t code) { return code & kActionMask; }
+  static constexpr int32_t KeyOf(int32_t code) { return code >> kActionBits & kCodeKeyMask; }
 
   void DoDelete(int32_t id) override;
   void DoRelease() override;

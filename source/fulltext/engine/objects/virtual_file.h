@@ -50,7 +50,7 @@ class VirtualFile : public TQelObject {
   // 0 unless the whole word is in the file.
   int32_t ReadInt(int32_t index) const;
   void WriteInt(int32_t index, int32_t value) { data_->SetLong(index, value); }
-  int32_t IntCount() const { return GetSize() / 4; }
+  int32_t IntCount() const { return GetSize() / kWordSize; }
 
   void ForEachNonZeroInt(const std::function<void(int32_t, int32_t)>& visit) const {
     data_->ForEachNonZeroLong(visit);
