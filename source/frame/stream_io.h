@@ -27,6 +27,7 @@ class RkMemoryStream2 final : public TMemoryStream {
   size_t CapacityFor(size_t size) const override;
 };
 
+// A stream that a reader or a writer works on.
 class IRkStreamHandler : public virtual IInterface {
  public:
   // The whole content. Raises unless the stream's class is exactly `TMemoryStream`.

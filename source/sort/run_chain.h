@@ -30,6 +30,7 @@ struct SortItemBuffer {
 
 enum class RunCoding : uint8_t { kPlain, kFrontCoded };
 
+// Writes items, in the order given, as a new chain of pages.
 class RunWriter {
  public:
   RunWriter(TSwapContainer& swap, RunCoding coding);

@@ -26,6 +26,7 @@ Ref<RkPersistObject> CreatePersistObject(const Ref<IRkPacketStorage>& storage, i
 template <class T>
 inline constexpr RkPersistClass kPersistClass{T::kClassID, T::kClassName, CreatePersistObject<T>};
 
+// Opens the stored objects of one class, which the registry finds by its id.
 class IRkPersistFactory : public virtual IInterface {
  public:
   virtual uint8_t GetClassID() = 0;
@@ -33,6 +34,7 @@ class IRkPersistFactory : public virtual IInterface {
   virtual const RkPersistClass& GetPersistClass() = 0;
 };
 
+// The factory of one `RkPersistClass`.
 class RkPersistFactory final : public Implements<IRkPersistFactory> {
  public:
   explicit RkPersistFactory(const RkPersistClass& persist_class) : persist_class_(persist_class) {}

@@ -38,6 +38,7 @@ class HeldPacket {
   ByteSpan bytes_;
 };
 
+// For reading a packet.
 class PacketReader : public HeldPacket {
  public:
   PacketReader(IRkPacketStorage& storage, int32_t id) : HeldPacket(storage, id, false) {}
