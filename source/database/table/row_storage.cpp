@@ -58,7 +58,7 @@ void RkPersistRecStorage::WriteRecord(int32_t row_id, const RkDBBinaryRec& rec) 
   }
   MarkChange(row_id);
   if (old_locator == 0) return;
-  MarkChange(row_id);
+  MarkChange(row_id);  // the replaced row counts too, as one that went
   DropBytes(old_locator);
 }
 
