@@ -1,8 +1,10 @@
 // A host that does its worst whenever the library calls it, and one that passes what it should not.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -184,20 +186,35 @@ TEST_F(HostileHostTest, MayTakeAwayWhatAnyOtherCallWorksOn) {
        {"empty", [&] { table->Delete(1), bits->Clear(); }}});
 }
 
-// A set that the library did not make.
+// A set that the library did not make. Each call of `GetSomeBits` answers `claimed` members from 1
+// on, whatever it was asked for; with `copies` its copy is another such set, which nothing
+// shortens.
 struct ForeignBits : Implements<IRkBitArray> {
-  int32_t Count() override { return 0; }
+  explicit ForeignBits(uint16_t claimed = 0, bool copies = false)
+      : claimed(claimed), copies(copies) {}
+
+  int32_t Count() override { return claimed; }
   void Clear() override {}
   bool PopFirst(int32_t&) override { return false; }
-  Ref<IRkBitArray> Clone() override { return nullptr; }
+  Ref<IRkBitArray> Clone() override {
+    return copies ? MakeRef<ForeignBits>(claimed, true) : nullptr;
+  }
   void SetRange(int32_t, int32_t, bool) override {}
   Ref<IRkBitArray> Combine(const Ref<IRkBitArray>&, RkBitOp) override { return nullptr; }
   Ref<IRkDataFile> ToDataFile() override { return nullptr; }
   Ref<IRkBitArray> Remap(const Ref<IRkDataFile>&, const TPercentCallBack&) override { return {}; }
   bool GetBit(int32_t) override { return false; }
   void SetBit(int32_t, bool) override {}
-  uint16_t GetSomeBits(int32_t*, uint16_t) override { return 0; }
-  int32_t First() override { return -1; }
+  uint16_t GetSomeBits(int32_t* buffer, uint16_t count) override {
+    if (++calls > 100) throw 0;  // the library would go on for ever
+    std::iota(buffer, buffer + std::min(count, claimed), 1);
+    return claimed;
+  }
+  int32_t First() override { return claimed != 0 ? 1 : -1; }
+
+  uint16_t claimed;
+  bool copies;
+  int calls = 0;
 };
 
 TEST_F(HostileHostTest, WhatIsMissingOrForeignIsRefusedAndSpoilsNothing) {
@@ -232,6 +249,13 @@ TEST_F(HostileHostTest, WhatIsMissingOrForeignIsRefusedAndSpoilsNothing) {
       [&] { utils->ApplyUpdate(table, {}); },
   };
   for (const Action& call : calls) EXPECT_THROW(call(), Exception) << &call - calls;
+  // A full batch of members but no copy, more members than were asked for, and a copy that never
+  // gets shorter.
+  for (const auto& [claimed, copies] : {std::pair{4096, false}, {5000, false}, {4096, true}}) {
+    const Ref<IRkBitArray> lying = MakeRef<ForeignBits>(claimed, copies);
+    EXPECT_THROW(indexes->GetUsualIndex("Order")->Sort(lying, true, nullptr), Exception) << claimed;
+    EXPECT_THROW(indexes->GetBitIndex("Bits")->GetUnion(lying, nullptr), Exception) << claimed;
+  }
   db->Flush();
   ExpectIndexesToAgree(*OpenAfterCrash());
 }

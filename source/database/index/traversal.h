@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
+
+#include "frame/errors.h"
 
 namespace rkdb {
 
@@ -23,15 +26,19 @@ void ForEachIndexedValue(const Ref<IRkDBDataObject>& data, Visit&& visit) {
 }
 
 // Calls `visit(member)` for what the set holds now, ascending, whatever becomes of the set
-// meanwhile. False as soon as a call answers false.
+// meanwhile. False as soon as a call answers false. A set of the host's that lists more members
+// than it was asked for, gives no copy of itself or lists them out of order raises.
 template <class Visit>
 bool ForEachMember(IRkBitArray& bits, Visit&& visit) {
   constexpr uint16_t kBatchSize = 4096;
   std::array<int32_t, kBatchSize> batch;
   uint16_t count = bits.GetSomeBits(batch.data(), kBatchSize);
   const Ref<IRkBitArray> rest = count == kBatchSize ? bits.Clone() : nullptr;
+  int64_t previous = -1;
   while (true) {
+    RaiseIf(count > kBatchSize || (count == kBatchSize && !rest), "Invalid members of a bit array");
     for (const int32_t member : std::span(batch).first(count)) {
+      RaiseIf(member <= std::exchange(previous, member), "Invalid members of a bit array");
       if (!visit(member)) return false;
     }
     if (count < kBatchSize) return true;
