@@ -169,7 +169,8 @@ TEST_F(HostileHostTest, MayDoAnythingInsideAChange) {
                      {"update", [&] { Query("INSERT INTO T 1 VALUES (3, 3, 'w3')"); }},
                      {"delete", [&] { table->Delete(2), table->Delete(1); }},
                      {"flush", [&] { db->Flush(), ExpectIndexesToAgree(*OpenAfterCrash()); }},
-                     {"add an index", [&] { Query("CREATE BIT INDEX More ON T FIELD B"); }}});
+                     {"add an index", [&] { Query("CREATE BIT INDEX More ON T FIELD B"); }},
+                     {"write into the row", [&] { Fill(*row, 3); }}});
 }
 
 TEST_F(HostileHostTest, MayTakeAwayWhatAnyOtherCallWorksOn) {

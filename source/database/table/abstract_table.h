@@ -68,8 +68,11 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
   // Null when there is no such row.
   Ref<RkDBGroupImpl> ReadRow(int32_t row_id);
 
- private:
+  // Then each row goes through the host's compressor, with `ConvertRow`.
+  bool IsCompressed() const { return compressed_; }
   RkDBBinaryRec ConvertRow(const RkDBBinaryRec& rec, bool compress);
+
+ private:
   template <class Use>
   bool ViewPackedRecord(int32_t row_id, Use&& use);
 

@@ -55,11 +55,16 @@ void RowChange::TakeRow(int32_t row_id) {
   row_id_ = row_id;
 }
 
+void RowChange::KeepRows(const RowVersions& rows) {
+  index_rows_ = rows;
+  CopyIndexRows();
+}
+
 void RowChange::Report(int32_t row_id, const RowVersions& rows) {
   row_id_ = row_id;
   stage_ = kStored;
   index_count_ = listeners_.index_count_;
-  index_rows_ = rows;
+  if (!index_rows_are_copies_) index_rows_ = rows;
   try {
     Notify(&rows);
   } catch (...) {
@@ -120,7 +125,12 @@ void RowChange::Tell(IRkDBDataListener& listener, std::optional<int32_t> field,
 
 // The host may write to the rows that it gets, so the indexes that are still to come get copies.
 void RowChange::KeepRowsFromHost() {
-  if (indexes_told_ == index_count_ || std::exchange(index_rows_are_copies_, true)) return;
+  if (indexes_told_ == index_count_ || index_rows_are_copies_) return;
+  CopyIndexRows();
+}
+
+void RowChange::CopyIndexRows() {
+  index_rows_are_copies_ = true;
   for (Ref<IRkDBGroup>* row : {&index_rows_.old_row, &index_rows_.new_row}) {
     if (!*row) continue;
     const Ref<RkDBGroupImpl> copy = table_.NewRow();

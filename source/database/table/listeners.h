@@ -71,6 +71,10 @@ class RowChange {
 
   int32_t RowId() const { return row_id_; }
 
+  // Gives the indexes copies of `rows` at once, for rows that the host may change before they are
+  // stored. The indexes then hear of these copies.
+  void KeepRows(const RowVersions& rows);
+
   // For the change that has just been stored. Raises what the first listener to fail raised.
   void Report(int32_t row_id, const RowVersions& rows);
 
@@ -87,6 +91,7 @@ class RowChange {
   void TellIndex(IRkDBDataListener& index, std::optional<int32_t> field);
   void Tell(IRkDBDataListener& listener, std::optional<int32_t> field, const RowVersions& rows);
   void KeepRowsFromHost();
+  void CopyIndexRows();
 
   RkAbstractPersistTable& table_;
   TableListeners& listeners_;

@@ -1,6 +1,7 @@
 #include "database/table/table.h"
 
 #include "database/data/host_data.h"
+#include "database/data/row_format.h"
 #include "frame/errors.h"
 #include "frame/log.h"
 
@@ -33,7 +34,7 @@ void RkPersistTable::EndChange() {
 int32_t RkPersistTable::Insert(const Ref<IRkDBGroup>& group) {
   RowChange change(*this, listeners_);
   const RowVersions rows{.old_row = nullptr, .new_row = group};
-  const RkDBBinaryRec rec = PackRecord(rows.new_row);
+  const RkDBBinaryRec rec = PackNewRow(change, rows);
   CheckNotEmpty(rec);
   if (change.IsNested()) change.TakeRow(RecStorage().LowestFreeId());
   ChangeRow(change, rows, [&] { return RecStorage().AppendRecord(rec); });
@@ -51,7 +52,16 @@ void RkPersistTable::Update(const Ref<IRkDBDocument>& document) {
   const Ref<IRkDBGroup> new_row = document->GetData();
   change.TakeRow(row_id);
   const RowVersions rows{.old_row = ReadRow(row_id), .new_row = new_row};
-  ReplaceRow(change, rows, PackRecord(new_row));
+  ReplaceRow(change, rows, PackNewRow(change, rows));
+}
+
+// As `PackRecord`. The compressor runs once the row is packed, and may change the host's group
+// meanwhile; the indexes are to hear of the row as it is stored.
+RkDBBinaryRec RkPersistTable::PackNewRow(RowChange& change, const RowVersions& rows) {
+  if (!IsCompressed()) return PackRecord(rows.new_row);
+  const RkDBBinaryRec rec{PackRow(rows.new_row, StructInfo())};
+  change.KeepRows(rows);
+  return ConvertRow(rec, true);
 }
 
 void RkPersistTable::UpdateBinary(int32_t row_id, const RkDBBinaryRec& rec) {

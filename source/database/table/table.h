@@ -52,6 +52,7 @@ class RkPersistTable final : public RkAbstractPersistTable, public IRkDBTable {
 
  private:
   std::optional<int32_t> FieldToHear(std::string_view field_name) const;
+  RkDBBinaryRec PackNewRow(RowChange& change, const RowVersions& rows);
   void ReplaceRow(RowChange& change, const RowVersions& rows, const RkDBBinaryRec& rec);
   template <class Store>
   void ChangeRow(RowChange& change, const RowVersions& rows, Store&& store);
