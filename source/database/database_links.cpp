@@ -21,7 +21,7 @@ void LinkField(RkIndex& index, RkPersistTable& table) {
   if (int32_t field = 0; !table.StructInfo().FindField(name, field)) {
     return DebugMessageFmt("RkPersistDatabase.LinkIndex: field \"%s\" not found", name);
   }
-  table.AddIndexListener(name, Ref(&index));
+  table.AddIndexListener(name, Ref(&index), false);
 }
 
 }  // namespace
@@ -59,7 +59,8 @@ void RkPersistDatabase::LinkCallback(RkIndex& index, RkPersistTable& table) {
   const RkDBValueType type = callback->GetValueType(is_array);
   if (type == dbtGroup) DebugMessage("Invalid value type");
   table.AddIndexListener(
-      "", MakeRef<RkExternalCallbackListener>(std::move(callback), Ref(&index), type, is_array));
+      "", MakeRef<RkExternalCallbackListener>(std::move(callback), Ref(&index), type, is_array),
+      true);
 }
 
 }  // namespace rkdb

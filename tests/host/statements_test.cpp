@@ -152,21 +152,24 @@ TEST_F(StatementsTest, AnExternalIndexAsksTheHostAboutTheOldRowAndThenTheNew) {
   EXPECT_THAT(Members(*db->GetIndexes()->GetBitIndex("I")->GetBits(10)), IsEmpty());
 }
 
-TEST_F(StatementsTest, WhatACallbackWritesIntoItsRowReachesNoIndexAndNoHost) {
+TEST_F(StatementsTest, WhatACallbackWritesIntoARowReachesNoIndexAndNoHost) {
+  Ref<IRkDBGroup> row;  // the host's, which its callback may reach as well
   const auto host = MakeRef<CallbackProvider>();
-  host->callbacks["f"] = MakeRef<Callback>(dbtInteger, false, [](auto& row, auto& value) {
-    value.AsValue()->SetValue(row.GetValueItem(0)->GetValue());
-    row.GetValueItem(0)->SetValue(0);
+  host->callbacks["f"] = MakeRef<Callback>(dbtInteger, false, [&row](auto& handed, auto& value) {
+    value.AsValue()->SetValue(handed.GetValueItem(0)->GetValue());
+    row->GetValueItem(0)->SetValue(8);
+    handed.GetValueItem(0)->SetValue(0);
   });
   RkDBOpen(path, true, host, db);
   for (const char* name : {"I", "J"}) {
     Execute(*db, std::string("CREATE BIT INDEX ") + name + " ON T EXTERNAL f");
   }
   const Ref<IRkDBTable> table = db->GetTable(0);
-  const Ref<IRkDBGroup> row = table->NewGroup();
+  row = table->NewGroup();
   row->GetValueItem(0)->SetValue(7);
   table->Insert(row);
-  EXPECT_EQ(row->GetValueItem(0)->GetValue().ToInteger(), 7);
+  EXPECT_EQ(row->GetValueItem(0)->GetValue().ToInteger(), 8);
+  EXPECT_EQ(table->GetScalarValue(1, 0).ToInteger(), 7);
   for (const char* name : {"I", "J"}) {
     EXPECT_THAT(Members(*db->GetIndexes()->GetBitIndex(name)->GetBits(7)), ElementsAre(1));
   }

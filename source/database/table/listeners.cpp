@@ -18,9 +18,11 @@ Ref<IRkDBDataObject> PartOf(const Ref<IRkDBGroup>& row, std::optional<int32_t> f
 }  // namespace
 
 void TableListeners::Add(std::optional<int32_t> field, const Ref<IRkDBDataListener>& listener,
-                         bool is_index) {
+                         bool is_index, bool calls_host) {
   ListenersArray& list = field ? field_listeners_[*field] : listeners_;
-  list.push_back({.target = listener, .index_number = is_index ? index_count_ : kNoIndex});
+  list.push_back({.target = listener,
+                  .index_number = is_index ? index_count_ : kNoIndex,
+                  .calls_host = calls_host});
   if (is_index) ++index_count_;
 }
 
@@ -99,6 +101,7 @@ void RowChange::CallListeners(const ListenersArray& listeners, std::optional<int
       KeepRowsFromHost();
       Tell(target, field, *host_rows);
     } else if (listeners[i].index_number < index_count_ && indexes_passed++ == indexes_told_) {
+      if (listeners[i].calls_host) KeepRowsFromHost();
       TellIndex(target, field);
     }
   }

@@ -18,8 +18,10 @@ class RowChange;
 // that they hear of. The indexes among them are numbered in the order in which they were added.
 class TableListeners {
  public:
-  // Without a `field`, the listener gets whole rows.
-  void Add(std::optional<int32_t> field, const Ref<IRkDBDataListener>& listener, bool is_index);
+  // Without a `field`, the listener gets whole rows. An index that `calls_host` lets the host
+  // change the rows that the indexes after it are to hear of, as the host's own listeners can.
+  void Add(std::optional<int32_t> field, const Ref<IRkDBDataListener>& listener, bool is_index,
+           bool calls_host = false);
 
   // Not to be called during a change.
   void Clear();
@@ -35,6 +37,7 @@ class TableListeners {
   struct Listener {
     Ref<IRkDBDataListener> target;
     int32_t index_number;  // the indexes are numbered as they are added
+    bool calls_host;
   };
   using ListenersArray = std::vector<Listener>;
 

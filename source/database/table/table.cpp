@@ -100,8 +100,8 @@ void RkPersistTable::AddListener(std::string_view field_name,
 }
 
 void RkPersistTable::AddIndexListener(std::string_view field_name,
-                                      const Ref<IRkDBDataListener>& listener) {
-  listeners_.Add(FieldToHear(field_name), listener, true);
+                                      const Ref<IRkDBDataListener>& listener, bool calls_host) {
+  listeners_.Add(FieldToHear(field_name), listener, true, calls_host);
 }
 
 std::optional<int32_t> RkPersistTable::FieldToHear(std::string_view field_name) const {

@@ -38,8 +38,9 @@ class RkPersistTable final : public RkAbstractPersistTable, public IRkDBTable {
   // `Update` with a row that is already in this table's stored form.
   void UpdateBinary(int32_t row_id, const RkDBBinaryRec& rec);
 
-  // `AddListener` for one that keeps an index in step with the rows.
-  void AddIndexListener(std::string_view field_name, const Ref<IRkDBDataListener>& listener);
+  // `AddListener` for one that keeps an index in step with the rows, and may call the host.
+  void AddIndexListener(std::string_view field_name, const Ref<IRkDBDataListener>& listener,
+                        bool calls_host);
 
   // Not to be called during a change.
   void RemoveListeners() { listeners_.Clear(); }
