@@ -261,5 +261,45 @@ TEST_F(HostileHostTest, WhatIsMissingOrForeignIsRefusedAndSpoilsNothing) {
   ExpectIndexesToAgree(*OpenAfterCrash());
 }
 
+// A row of the host's own class. It answers the typed getters from a row of the library, and leaves
+// out the one that takes any kind.
+struct ForeignRow : Implements<IRkDBGroup, IRkDBDocument> {
+  explicit ForeignRow(Ref<IRkDBGroup> row) : row(std::move(row)) {}
+
+  RkDBDataKind GetKind() override { return dkGroup; }
+  Ref<IRkDBValue> AsValue() override { return nullptr; }
+  Ref<IRkDBGroup> AsGroup() override { return Ref<IRkDBGroup>(this); }
+  Ref<IRkDBArray> AsArray() override { return nullptr; }
+  Ref<IRkDBStructInfo> GetStructInfo() override { return row->GetStructInfo(); }
+  Ref<IRkDBDataObject> GetItem(int32_t) override { return nullptr; }
+  Ref<IRkDBValue> GetValueItem(int32_t index) override { return row->GetValueItem(index); }
+  Ref<IRkDBArray> GetArrayItem(int32_t index) override { return row->GetArrayItem(index); }
+  Ref<IRkDBGroup> GetGroupItem(int32_t index) override { return row->GetGroupItem(index); }
+  Ref<IRkDBDataObject> GetItemByName(std::string_view) override { return nullptr; }
+  Ref<IRkDBValue> GetValueByName(std::string_view) override { return nullptr; }
+  Ref<IRkDBArray> GetArrayByName(std::string_view) override { return nullptr; }
+  Ref<IRkDBGroup> GetGroupByName(std::string_view) override { return nullptr; }
+  std::string AsText() override { return row->AsText(); }
+
+  // As the document of row 1.
+  Ref<IRkDBGroup> GetData() override { return Ref<IRkDBGroup>(this); }
+  int32_t GetDocID() override { return 1; }
+
+  Ref<IRkDBGroup> row;
+};
+
+TEST_F(HostileHostTest, ARowOfTheHostsOwnClassIsIndexedAsItIsStored) {
+  Start();
+  ReleaseAll();
+  Reopen();  // without the listeners, which would make the indexes work on copies
+  const Ref<IRkDBTable> rows = db->GetTable(0);
+  const auto foreign = MakeRef<ForeignRow>(rows->NewGroup());
+  Fill(*foreign->row, 2);
+  EXPECT_EQ(rows->Insert(foreign), 2);
+  Fill(*foreign->row, 3);
+  rows->Update(foreign);
+  ExpectIndexesToAgree(*db);
+}
+
 }  // namespace
 }  // namespace rkdb

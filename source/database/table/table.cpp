@@ -33,7 +33,8 @@ void RkPersistTable::EndChange() {
 
 int32_t RkPersistTable::Insert(const Ref<IRkDBGroup>& group) {
   RowChange change(*this, listeners_);
-  const RowVersions rows{.old_row = nullptr, .new_row = group};
+  // Listeners and indexes get what is stored, and not a host's object that may answer otherwise.
+  const RowVersions rows{.old_row = nullptr, .new_row = OwnGroup(group)};
   const RkDBBinaryRec rec = PackNewRow(change, rows);
   CheckNotEmpty(rec);
   if (change.IsNested()) change.TakeRow(RecStorage().LowestFreeId());
@@ -49,7 +50,7 @@ Ref<IRkDBDocument> RkPersistTable::GetOrCreateDocument(int32_t row_id) {
 void RkPersistTable::Update(const Ref<IRkDBDocument>& document) {
   RowChange change(*this, listeners_);
   const int32_t row_id = Present(document).GetDocID();
-  const Ref<IRkDBGroup> new_row = document->GetData();
+  const Ref<IRkDBGroup> new_row = OwnGroup(document->GetData());
   change.TakeRow(row_id);
   const RowVersions rows{.old_row = ReadRow(row_id), .new_row = new_row};
   ReplaceRow(change, rows, PackNewRow(change, rows));
