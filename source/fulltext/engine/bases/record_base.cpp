@@ -62,12 +62,22 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
     CopyBytes(new_record, record);
   }
 
-  // The packet comes last: a usual index reads its keys from the records as they were.
+  // The packet comes last: a usual index reads its keys from the records as they were. A packet
+  // that moves is written beside the old one, which goes once the directory names the new.
   std::vector<TAbstractBaseIndex*> reached;
   try {
     RunAtomically(*Storage(), [&] {
       FeedChange(rec, values, old_record, new_record, reached);
-      SetDirectoryEntry(rec, WriteRecordPacket(rec, directory_->ReadInt(rec), packed));
+      const int32_t old_id = directory_->ReadInt(rec);
+      const int32_t new_id = WriteRecordPacket(rec, old_id, packed);
+      if (new_id == old_id) return;
+      try {
+        SetDirectoryEntry(rec, old_id, new_id);
+      } catch (...) {
+        DropPacket(new_id);
+        throw;
+      }
+      DropPacket(old_id);
     });
   } catch (...) {
     InvalidateReached(reached);
@@ -139,10 +149,24 @@ std::string TAbstractBaseV01::GetFieldString(int32_t rec, int32_t field_id) {
   return {};
 }
 
-int32_t TAbstractBaseV01::WriteRecordPacket(int32_t rec, int32_t id, ByteView data) {
+int32_t TAbstractBaseV01::WriteRecordPacket(int32_t /*rec*/, int32_t id, ByteView data) {
+  if (data.empty()) return 0;
+  if (id == 0 || RkGetPacketSize(*Storage(), id) != std::ssize(data)) {
+    return Storage()->AddPacket(data);
+  }
   Storage()->UpdatePacket(id, data);
-  used_records_->SetBit(rec, !data.empty());
   return id;
+}
+
+// Nothing refers to the packet any more, so a failure only costs its space.
+void TAbstractBaseV01::DropPacket(int32_t id) noexcept {
+  if (id == 0) return;
+  try {
+    Storage()->DeletePacket(id);
+  } catch (...) {
+    LogCurrentException("Freeing the space of a record");
+    Storage()->Abandon();
+  }
 }
 
 std::vector<std::byte> TAbstractBaseV01::NewRecordBuffer() const {
@@ -157,12 +181,22 @@ ByteView TAbstractBaseV01::ReadPacked(int32_t packet_id, PackedBuffer& buffer) c
 
 int32_t TAbstractBaseV01::DirectoryEnd() const { return LargerOf(directory_->IntCount(), 1); }
 
-void TAbstractBaseV01::SetDirectoryEntry(int32_t rec, int32_t packet_id) {
+// The bits of the number change before its word, and go back when the word cannot change.
+void TAbstractBaseV01::SetDirectoryEntry(int32_t rec, int32_t old_id, int32_t packet_id) {
   const int32_t end = DirectoryEnd();
   if (directory_->IntCount() == 0) directory_->WriteInt(0, 0);
-  directory_->WriteInt(rec, packet_id);
   if (rec > end) free_records_->Bits()->SetRange(end, rec - 1, true);
-  free_records_->SetBit(rec, packet_id == 0);
+  const auto mark = [&](bool stored) {
+    free_records_->SetBit(rec, !stored);
+    used_records_->SetBit(rec, stored);
+  };
+  try {
+    mark(packet_id != 0);
+    directory_->WriteInt(rec, packet_id);
+  } catch (...) {
+    RunOrLog("Restoring a record number", [&] { mark(old_id != 0); });
+    throw;
+  }
 }
 
 }  // namespace rkdb

@@ -84,7 +84,8 @@ class TAbstractBaseV01 : public TAbstractBase {
   void DoRelease() override;
   bool CheckModified() override;
 
-  // Replaces the record's packet `id`, or deletes it for empty data, and returns the new ID.
+  // Writes the record's packet over `id` when its size stays, and else beside it, and returns its
+  // ID; 0 for empty data. The old packet is the caller's to delete.
   virtual int32_t WriteRecordPacket(int32_t rec, int32_t id, ByteView data);
 
  private:
@@ -94,7 +95,8 @@ class TAbstractBaseV01 : public TAbstractBase {
   std::vector<std::byte> NewRecordBuffer() const;
   ByteView ReadPacked(int32_t packet_id, PackedBuffer& buffer) const;
   int32_t DirectoryEnd() const;
-  void SetDirectoryEntry(int32_t rec, int32_t packet_id);
+  void SetDirectoryEntry(int32_t rec, int32_t old_id, int32_t packet_id);
+  void DropPacket(int32_t id) noexcept;
 
   // Notes each index in `reached` before it is fed.
   void FeedChange(int32_t rec, const ValueCollector& values, ByteView old_record,

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "fulltext/engine/bases/sample_model.h"
+#include "fulltext/engine/container/packet_container.h"
 #include "fulltext/engine/objects/object_list.h"
 #include "storage/factories.h"
 #include "storage/packets/packet_access.h"
+#include "support/failing_page_storage.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -204,6 +206,44 @@ TEST_F(RecordBaseTest, RefusedRecordsChangeNothing) {
   }
   Reopen();
   ExpectAgreement();
+}
+
+// Whichever step of the storage fails, a record that was to be stored keeps its old packet, and the
+// base reads and lists what it holds, after a rebuild and after reopening. A deletion can be
+// retried.
+TEST_F(RecordBaseTest, AChangeThatTheStorageCutsShortLeavesTheRecordAsItWas) {
+  using Change = void (*)(SampleModel&, SampleContext&);
+  const Change kChanges[] = {
+      [](SampleModel& m, SampleContext& c) { m.Store(c, 5, {.title = "reed rod red blue "}); },
+      [](SampleModel& m, SampleContext& c) { m.Store(c, 5, {.tags = {3}, .title = "rod "}); },
+      [](SampleModel& m, SampleContext& c) { m.Append(c); },
+      [](SampleModel& m, SampleContext& c) { m.Delete(c, 5); },
+  };
+  for (const Change change : kChanges) {
+    for (int64_t n = 0, failed = true; failed && !HasFailure(); ++n) {
+      SCOPED_TRACE(n);
+      const auto pages = MakeRef<FailingPageStorage>();
+      const auto open = [&] {
+        db = nullptr;
+        db = OpenContextIn<SampleContext>(MakeRef<TAbstractPacketContainer>(
+            1, MakeRef<TContainerTable>(), MakeRef<TPacketContainerV01>(pages)));
+      };
+      open();
+      model = {};
+      for (int i = 0; i < 12; ++i) model.Append(*db);
+      model.Store(*db, 5, {.tags = {1}, .title = "red "});
+      db->SaveContext();
+      pages->FailAt(n);
+      const bool raised = Raised([&] { change(model, *db); }) == FailingPageStorage::kMessage;
+      failed = pages->Heal();
+      if (raised && change == kChanges[3]) change(model, *db);
+      SetState(lsActive);
+      ExpectAgreement();
+      open();
+      ExpectAgreement();
+    }
+  }
+  expected_errors = log.Lines(llError).size();
 }
 
 // The indexes that took the change before the refusal are rebuilt; the locked ones need not be.
