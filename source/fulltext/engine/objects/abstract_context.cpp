@@ -29,9 +29,15 @@ std::string TAbstractComplexContext::GetContSignature() const {
   RaiseMsg("TAbstractComplexContext.GetContSignature not overrided");
 }
 
+// A container that is not committed loses the pages it has added when it is next opened, and the
+// objects in them would be gone while the root cell still names them.
 void TAbstractComplexContext::SaveContext() {
   const QelLock lock;
   Container()->SetRoot(root_slot_, Save());
+  for (int number = 1; number <= UINT8_MAX; ++number) {
+    const Ref<TAbstractPacketContainer> other = containers_->GetContainer(number);
+    if (other && other != Container()) other->Storage()->Commit();
+  }
   Storage()->Commit();
 }
 

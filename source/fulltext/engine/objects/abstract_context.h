@@ -27,7 +27,8 @@ class TAbstractComplexContext : public TQelObject {
   virtual int32_t ContextVersion() const { return 1; }
   virtual int32_t ContextOption(int32_t /*number*/) const { return 0; }
 
-  // Saves the context, notes it in its root cell and commits its container.
+  // Saves the context, notes it in its root cell and commits every container of its table, its own
+  // last.
   virtual void SaveContext();
 
   // The object of that id, which must be of `qel_class` when one is given. A missing one is made

@@ -7,6 +7,7 @@
 #include "fulltext/engine/contexts/one_file_context.h"
 #include "fulltext/engine/indexes/bit_index.h"
 #include "fulltext/engine/objects/object_list.h"
+#include "support/child_process.h"
 #include "support/expectations.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +102,29 @@ TEST_F(ContextTest, SpreadsOverSeveralFiles) {
   base->GetIndex<TBitIndCtV01>(130, 1);
   EXPECT_EQ(Raised([&] { base->GetIndex<TBitIndexV01>(130, 1); }),
             "Countable index with id 130 have type TBitIndCtV01 but not TBitIndexV01");
+}
+
+// A process that ends right after a save, without closing its context, leaves all of it in its
+// files, whichever of them holds what.
+TEST_F(ContextTest, ASavedContextOutlivesItsProcessInEveryFile) {
+  const std::string side = dir.File("side");
+  context = nullptr;
+  const auto save_and_vanish = [&] {
+    // Never released, so that nothing is committed as it goes.
+    const auto& kept = *new Ref(OpenContextFile<EmptyContext>(dir.File("main"), kContainerWrite));
+    kept->OpenContainer(3, side, kContainerCreate);
+    const Ref<BitID> bits = kept->GetObject<BitID>(2, 3);
+    for (int32_t bit = 0; bit < 300'000; bit += 3) bits->SetBit(bit, true);
+    kept->SaveContext();
+    return 0;
+  };
+  const auto outcome = ChildProcess(save_and_vanish).Wait();
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+  const auto table = MakeRef<TContainerTable>();
+  const auto side_container = OpenContainerFile(3, table, side, kContainerWrite);
+  context =
+      OpenContextIn<EmptyContext>(OpenContainerFile(1, table, dir.File("main"), kContainerWrite));
+  EXPECT_EQ(context->GetObject<BitID>(2, 3)->Count(), 100'000);
 }
 
 }  // namespace
