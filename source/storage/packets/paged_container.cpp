@@ -70,6 +70,7 @@ ByteSpan PagedContainer::GetPacket(int32_t id, bool for_write) {
   RkGlobalLock lock;
   return CountingFaults([&] {
     if (for_write) MarkOverwritten();
+    if (for_write && id != 0) CheckWrittenWholePage(id);
     LockedPage page = LockDataPage(id == 0 ? 0 : CheckedPageOf(id), for_write);
     const ByteSpan packet = id == 0 ? ByteSpan() : Locate(id, page.bytes());
     page.Keep();
@@ -130,6 +131,7 @@ void PagedContainer::BeginAdding(int64_t size) {
 
 bool PagedContainer::OverwriteIfSameSize(int32_t id, ByteView data) {
   MarkOverwritten();
+  CheckWrittenWholePage(id);
   const LockedPage page = LockDataPage(CheckedPageOf(id), kForWriting);
   const ByteSpan packet = Locate(id, page.bytes());
   if (packet.size() != data.size()) return false;
@@ -154,6 +156,18 @@ void PagedContainer::Replace(int32_t& id, ByteView data) {
     if (!old.empty()) CopyBytes(ByteView(backup).first(old.size()), Put(page, slot, Count32(old)));
     throw;
   }
+}
+
+// A stale or damaged ID of a whole page must not write over the records that the page has received
+// since: the fill map says whether the page is whole.
+void PagedContainer::CheckHoldsWholePacket(ByteView fill_map, int32_t page) const {
+  RaiseIf(LoadUsed(fill_map, EntryOf(page)) != kPageSize, kInvalidPacketID);
+}
+
+void PagedContainer::CheckWrittenWholePage(int32_t id) {
+  if (!IsWholePageSlot(SlotOfPacket(id))) return;
+  const int32_t page = CheckedPageOf(id);
+  CheckHoldsWholePacket(LockDataPage(page - EntryOf(page), kForReading).bytes(), page);
 }
 
 LockedPage PagedContainer::LockDataPage(int32_t page, bool for_write) {
@@ -234,8 +248,7 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
 // Empty when there is nothing to delete and the format lets that pass.
 ByteSpan PagedContainer::PacketToDelete(OpenPage& page, int32_t slot) {
   if (IsWholePageSlot(slot)) {
-    // A stale ID must not wipe the records that the page has received since.
-    RaiseIf(LoadUsed(page.fill_map.bytes(), EntryOf(page.number)) != kPageSize, kInvalidPacketID);
+    CheckHoldsWholePacket(page.fill_map.bytes(), page.number);
     return page.data.bytes().first(WholePageSizeOf(slot));
   }
   const RecordPage list(page.data.bytes());

@@ -100,6 +100,8 @@ class PagedContainer : public Implements<IRkPacketStorage> {
 
   void BeginAdding(int64_t size);
   bool OverwriteIfSameSize(int32_t id, ByteView data);
+  void CheckWrittenWholePage(int32_t id);
+  void CheckHoldsWholePacket(ByteView fill_map, int32_t page) const;
   void Replace(int32_t& id, ByteView data);
 
   LockedPage LockDataPage(int32_t page, bool for_write);

@@ -329,6 +329,11 @@ TEST_F(ContainerBytesTest, IDsThatNameNoPacketHarmNoOther) {
     EXPECT_EQ(Raised([&] { storage->UpdatePacket(refused.first, AsBytes("x")); }), refused.second);
   }
   EXPECT_EQ(Raised([&] { storage->GetPacket(2048 + 2047, false); }), "Invalid packet ID");
+  // A whole-page ID on a page of records, written over at its own size.
+  const std::string whole(kPageSize, 'w');
+  int32_t stale = 2048 + WholePageSlotFor(kPageSize);
+  EXPECT_EQ(Raised([&] { storage->UpdatePacket(stale, AsBytes(whole)); }), "Invalid packet ID");
+  EXPECT_EQ(Raised([&] { storage->GetPacket(stale, true); }), "Invalid packet ID");
   EXPECT_EQ(RkGetPacketSize(*storage, 2048 + 2), 0);
   EXPECT_EQ(RkGetPacketSize(*storage, 0), 0);
   ExpectHolds(*storage, packets);
