@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kPageBytes = kBitPageBytes;
 
-// A longer fill may be compiled to a string instruction, which is slow to start.
+// A longer fill or copy may be compiled to a string instruction, which is slow to start.
 constexpr size_t kVectorBytes = 16;
 
 // Follows the tokens. It starts no pair, so a run of pairs needs no other test for the end.
@@ -57,7 +57,10 @@ struct PairCursor {
     const auto skipped = static_cast<ptrdiff_t>(zeros >> PageToken::kKindBits);
     if (skipped > end - out) return false;
     std::byte* const target = out + skipped;
-    std::memcpy(target, data, kStride);
+#pragma GCC unroll 4
+    for (size_t at = 0; at < kStride; at += kVectorBytes) {
+      std::memcpy(target + at, data + at, kVectorBytes);
+    }
     in = data + (literal >> PageToken::kKindBits);
     out = target + (literal >> PageToken::kKindBits);
 #pragma GCC unroll 4
