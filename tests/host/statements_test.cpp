@@ -117,6 +117,50 @@ TEST_F(StatementsTest, AShortInsertCannotAskForAHugeRow) {
             "The arrays of the row have too many fields for its size");
 }
 
+// An index of any kind on a group, or on an array of groups, takes every row change. Only the hash
+// index has something to file, the packed bytes; the others file neither a group's fields nor
+// those of an array's elements.
+TEST_F(StatementsTest, AnIndexFilesAnArrayOfGroupsAsItFilesAGroup) {
+  Execute(*db, "CREATE TABLE R (G (X STRING, Y INTEGER), M (X STRING, Y INTEGER)[])");
+  // Older than the indexes, which hold nothing of it when it changes.
+  Execute(*db, "INSERT INTO R VALUES (('york', 5), [('york', 5), ('new', 7)])");
+  for (const std::string kind : {"STRING", "BIT", "HASH", "USUAL"}) {
+    for (const std::string field : {"G", "M"}) {
+      EXPECT_EQ(Query("CREATE " + kind + " INDEX " + kind + field + " ON R FIELD " + field), "");
+    }
+  }
+  Reopen();  // a file that holds such indexes opens, and its rows change as any others
+  for (const char* values : {"(('new', 7), [('new', 7)])", "(('old', 9), [])"}) {
+    EXPECT_EQ(Query(std::string("INSERT INTO R VALUES ") + values), "");
+  }
+  const Ref<IRkDBTable> table = db->GetTableByName("R");
+  const Ref<IRkDBGroup> gone = table->GetDocument(2)->GetData();
+  const Ref<IRkDBDocument> first = table->GetDocument(1);
+  first->GetData()->GetGroupByName("G")->GetValueByName("Y")->SetValue(6);
+  first->GetData()->GetArrayByName("M")->SetCount(1);
+  EXPECT_NO_THROW(table->Update(first));
+  EXPECT_NO_THROW(table->Delete(2));
+  EXPECT_THAT(Members(*table->GetExistingRows()), ElementsAre(1, 3));
+
+  const Ref<IRkDBIndexCollection> indexes = db->GetIndexes();
+  for (const std::string field : {"G", "M"}) {
+    SCOPED_TRACE(field);
+    for (const char* word : {"york", "new", "old"}) {
+      const Ref<IRkDBStringIndex> words = indexes->GetStringIndex("STRING" + field);
+      EXPECT_THAT(Members(*words->Search(word, idx_smWords, nullptr)), IsEmpty());
+    }
+    for (const int32_t value : {5, 6, 7, 9}) {
+      EXPECT_THAT(Members(*indexes->GetBitIndex("BIT" + field)->GetBits(value)), IsEmpty());
+    }
+    const Ref<IRkDBHashIndex> hash = indexes->GetHashIndex("HASH" + field);
+    EXPECT_THAT(Members(*hash->Find(gone->GetItemByName(field))), IsEmpty());
+    for (const int32_t id : {1, 3}) {
+      const Ref<IRkDBDataObject> stored = table->GetDocument(id)->GetData()->GetItemByName(field);
+      EXPECT_THAT(Members(*hash->Find(stored)), ElementsAre(id));
+    }
+  }
+}
+
 TEST_F(StatementsTest, TheCollectionHandsOutEachIndexAsItsOwnKindOnly) {
   Execute(*db, "CREATE BIT INDEX Fed ON T FIELD A");
   Execute(*db, "CREATE BIT INDEX Own MANUAL");

@@ -13,7 +13,8 @@
 
 namespace rkdb {
 
-// Calls `visit(variant)` for a value, or for each element of an array. Null and a group have none.
+// Calls `visit(variant)` for a value, or for each element of an array of values. Null and a group
+// have none, and so has an array of groups: each of its elements counts as the group that it is.
 template <class Visit>
 void ForEachIndexedValue(const Ref<IRkDBDataObject>& data, Visit&& visit) {
   const RkDBDataKind kind = data ? data->GetKind() : dkGroup;
@@ -21,6 +22,7 @@ void ForEachIndexedValue(const Ref<IRkDBDataObject>& data, Visit&& visit) {
     visit(data->AsValue()->GetValue());
   } else if (kind == dkArray) {
     const Ref<IRkDBArray> array = data->AsArray();
+    if (array->GetCount() == 0 || array->GetFieldInfo().FieldType == dbtGroup) return;
     for (int32_t i = 0; i < array->GetCount(); ++i) visit(array->GetValueItem(i)->GetValue());
   }
 }
