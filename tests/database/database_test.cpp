@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "database/lifecycle.h"
 #include "database/properties.h"
@@ -20,6 +22,13 @@ namespace rkdb {
 namespace {
 
 using testing::StartsWith;
+
+// The row directory of a table, as it is stored.
+Ref<RkPersistDataFile> DirectoryOf(IRkDBTable& table) {
+  RkPersistRecStorage& rows = InstanceAs<RkPersistTable>(table).RecStorage();
+  return MakeRef<RkPersistDataFile>(
+      rows.Storage(), LoadLE<int32_t>(PacketReader(*rows.Storage(), rows.ID()).bytes(), 12));
+}
 
 // A new, safe database in memory.
 class StoredDatabaseTest : public testing::Test {
@@ -123,6 +132,23 @@ TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
   EXPECT_GT(given_up, 0);
 }
 
+TEST_F(StoredDatabaseTest, ARowThatIsListedButHasNoBytesIsRefused) {
+  Execute(*db, "CREATE TABLE T (A BYTE)");
+  for (int i = 0; i < 3; ++i) Execute(*db, "INSERT INTO T VALUES (1)");
+  db->Flush();
+  DirectoryOf(*db->GetTable(0))->SetLong(1, 0);
+  Reopen();
+
+  const Ref<IRkDBTable> table = db->GetTable(0);
+  EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 2, 3}));
+  for (const auto& step : std::vector<std::function<void()>>{
+           [&] { table->GetDocument(2); }, [&] { table->GetScalarValue(2, 0); },
+           [&] { table->GetOrCreateDocument(2); }, [&] { table->Delete(2); }}) {
+    EXPECT_EQ(Raised(step), "Row 2 is neither stored nor listed as free");
+  }
+  EXPECT_EQ(table->Insert(table->NewGroup()), 4);
+}
+
 TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
   const TempDir dir;
   Ref<IRkDBDatabase> db = RkCreateDatabase(dir.File("a"), false, nullptr);
@@ -131,9 +157,7 @@ TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
   for (int i = 1; i < 2000; ++i) Execute(*db, "INSERT INTO T VALUES ('')");
   db->Flush();
   {
-    RkPersistRecStorage& rows = InstanceAs<RkPersistTable>(db->GetTable(0)).RecStorage();
-    const auto directory = MakeRef<RkPersistDataFile>(
-        rows.Storage(), LoadLE<int32_t>(PacketReader(*rows.Storage(), rows.ID()).bytes(), 12));
+    const Ref<RkPersistDataFile> directory = DirectoryOf(*db->GetTable(0));
     for (int i = 0; i < 1999; ++i) directory->SetLong(i, directory->GetLong(1999));
   }
   Ref<IRkDBDataUtils> utils;

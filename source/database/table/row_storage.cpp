@@ -29,9 +29,14 @@ void RkPersistRecStorage::CheckRecNo(int32_t row_id) {
   RaiseFmtIf(!IsValidRowId(row_id), "Invalid nRec: %x", row_id);
 }
 
+// An id that the directory reaches without a locator must be free, or the store would list a row
+// that it cannot read.
 int32_t RkPersistRecStorage::Locator(int32_t row_id) {
   CheckRecNo(row_id);
-  return directory_->GetLong(row_id - 1);
+  const int32_t locator = directory_->GetLong(row_id - 1);
+  RaiseFmtIf(locator == 0 && row_id <= DirectoryLength() && !free_rows_->GetBit(row_id),
+             "Row %d is neither stored nor listed as free", row_id);
+  return locator;
 }
 
 int32_t RkPersistRecStorage::DirectoryLength() {

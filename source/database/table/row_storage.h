@@ -25,7 +25,8 @@ struct RkDBBinaryRec {
 //
 // Word r - 1 of `directory_` is the locator of row r: 0 for no row, the ID of the packet that
 // holds it, or, with the top bit set, the ID of a data file for a row longer than a packet. Each id
-// that the directory reaches has either a locator or its bit in `free_rows_`.
+// that the directory reaches has either a locator or its bit in `free_rows_`; an operation that
+// meets an id with neither, or an id to reuse with both, raises.
 class RkPersistRecStorage final : public RkPersistObjectByAction {
  public:
   static constexpr uint8_t kClassID = 22;

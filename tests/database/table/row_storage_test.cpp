@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <rkdb/table.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -148,6 +149,26 @@ TEST(PlainRowStorageTest, DamageGivesAnErrorAndOverwritesNothing) {
   StoreLE<int32_t>(PacketWriter(*storage, directory->ID()).bytes(), 0, 16'000'000);
   EXPECT_EQ(Raised([&] { MakeRef<RkPersistRecStorage>(storage, id)->GetExistingRows(); }),
             "A directory lists 3999999 records, more than its container can hold");
+}
+
+TEST(PlainRowStorageTest, AnIdWithNeitherBytesNorAFreeBitIsNeitherReadNorWritten) {
+  const auto storage = NewContainer();
+  const auto store = MakeRef<RkPersistRecStorage>(storage, 0);
+  for (const char* bytes : {"one", "two", "three"}) store->AppendRecord({bytes});
+  OpenDirectory(storage, store->Save())->SetLong(1, 0);
+
+  RkDBBinaryRec rec;
+  for (const auto& step : std::vector<std::function<void()>>{
+           [&] { store->ReadRecord(2, rec); }, [&] { store->WriteRecord(2, {"new"}); },
+           [&] { store->WriteRecord(2, {}); }}) {
+    EXPECT_EQ(Raised(step), "Row 2 is neither stored nor listed as free");
+  }
+  EXPECT_EQ(store->ChangeCount(), 3);
+  EXPECT_EQ(store->AppendRecord({"four"}), 4);
+  for (const auto& [row_id, bytes] : Rows{{1, "one"}, {3, "three"}, {4, "four"}}) {
+    EXPECT_TRUE(store->ReadRecord(row_id, rec));
+    EXPECT_EQ(rec.Data, bytes);
+  }
 }
 
 }  // namespace
