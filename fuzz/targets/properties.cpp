@@ -25,9 +25,12 @@ Inputs MakeSeeds() {
 void Run(std::string_view input) {
   const std::vector<std::string_view> parts = SplitParts(input, 3);
   const std::string_view xml = parts[0], name = parts[1], value = parts[2];
-  const std::string other = ReadProperty(xml, "b");
+  std::string other;
   std::string changed;
-  if (!Try([&] { changed = WithProperty(xml, name, value); })) return;
+  const bool readable = Try([&] { other = ReadProperty(xml, "b"); });
+  const bool changes = Try([&] { changed = WithProperty(xml, name, value); });
+  Require(readable || !changes, "a text that cannot be read is not changed");
+  if (!changes) return;
   Require(name == "b" || ReadProperty(changed, "b") == other, "other properties keep their values");
   Require(ReadProperty(changed, name) == value, "a property that was set is read back");
 }

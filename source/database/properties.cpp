@@ -14,10 +14,10 @@ constexpr std::string_view kPropertyElement = "props";
 constexpr std::string_view kNameAttribute = "name";
 constexpr std::string_view kValueAttribute = "value";
 
-std::optional<XmlElement> LoadRoot(std::string_view xml) {
+XmlElement LoadRoot(std::string_view xml) {
   std::optional<XmlElement> root = LoadXml(xml.empty() ? kNoProperties : xml);
-  if (root && root->name != kRootElement) root.reset();
-  return root;
+  RaiseIf(!root || root->name != kRootElement, "Invalid property XML");
+  return *std::move(root);
 }
 
 const XmlElement* FindProperty(const XmlElement& root, std::string_view name) {
@@ -31,20 +31,19 @@ const XmlElement* FindProperty(const XmlElement& root, std::string_view name) {
 }  // namespace
 
 std::string ReadProperty(std::string_view xml, std::string_view name) {
-  const std::optional<XmlElement> root = LoadRoot(xml);
-  const XmlElement* property = root ? FindProperty(*root, name) : nullptr;
+  const XmlElement root = LoadRoot(xml);
+  const XmlElement* property = FindProperty(root, name);
   const std::string* value = property ? property->FindAttribute(kValueAttribute) : nullptr;
   return value ? *value : std::string();
 }
 
 std::string WithProperty(std::string_view xml, std::string_view name, std::string_view value) {
-  std::optional<XmlElement> root = LoadRoot(xml);
-  RaiseIf(!root, "Invalid property XML");
-  while (const XmlElement* old = FindProperty(*root, name)) root->RemoveChild(*old);
-  XmlElement& property = root->AppendChild(kPropertyElement);
+  XmlElement root = LoadRoot(xml);
+  while (const XmlElement* old = FindProperty(root, name)) root.RemoveChild(*old);
+  XmlElement& property = root.AppendChild(kPropertyElement);
   property.SetAttribute(kNameAttribute, name);
   property.SetAttribute(kValueAttribute, value);
-  return root->ToText();
+  return root.ToText();
 }
 
 }  // namespace rkdb

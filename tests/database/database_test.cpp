@@ -149,6 +149,15 @@ TEST_F(StoredDatabaseTest, ARowThatIsListedButHasNoBytesIsRefused) {
   EXPECT_EQ(table->Insert(table->NewGroup()), 4);
 }
 
+TEST_F(StoredDatabaseTest, PropertiesThatAreNotWellFormedAreRefusedForReadingToo) {
+  db->SetProperty("a", "1");
+  db->Flush();
+  PacketWriter(*storage, storage->GetRoot(kDatabaseRoot)).bytes().back() = std::byte{' '};
+  Reopen();
+  EXPECT_EQ(Raised([&] { db->GetProperty("a"); }), "Invalid property XML");
+  EXPECT_EQ(Raised([&] { db->SetProperty("a", "2"); }), "Invalid property XML");
+}
+
 TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
   const TempDir dir;
   Ref<IRkDBDatabase> db = RkCreateDatabase(dir.File("a"), false, nullptr);
@@ -170,6 +179,7 @@ TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
 }
 
 TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
+  EXPECT_EQ(ReadProperty("", "a"), "");
   const std::string foreign =
       "<?xml version=\"1.0\"?>\r\n<RkDB><x name='a' value='0'/><props value='0'/>"
       "<props value='1' name='a'/><props name='a' value='2'/></RkDB>\r\n";
@@ -178,7 +188,7 @@ TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
   EXPECT_EQ(WithProperty(foreign, "a", "3"),
             R"(<RkDB><x name="a" value="0"/><props value="0"/><props name="a" value="3"/></RkDB>)");
   for (const char* xml : {"<RkDB>", "<Other><props name='a' value='1'/></Other>"}) {
-    EXPECT_EQ(ReadProperty(xml, "a"), "");
+    EXPECT_EQ(Raised([&] { ReadProperty(xml, "a"); }), "Invalid property XML");
     EXPECT_EQ(Raised([&] { WithProperty(xml, "a", "1"); }), "Invalid property XML");
   }
 }
