@@ -79,6 +79,9 @@ inline int32_t CountEntryBits(const RkBitPageEntry& entry) {
   return entry.Slot ? CountPageBits(entry.Slot->Page) : entry.Count;
 }
 
+// The number of the node's entries up to the last one with bits; 0 when none has bits.
+int32_t PageEntriesWithBits(const RkBitMidNode& node);
+
 // The number of entries in the packet `top.ID`.
 int32_t StoredTopEntryCount(RkBitTopNode& top);
 

@@ -41,6 +41,13 @@ void WritePage(std::string& stream, RkBitTopNode& tree, const RkBitPageEntry& en
   AppendLE<uint16_t>(stream, entry.Count);
 }
 
+// The number of the tree's entries up to the last one with bits, once the tree is counted.
+int32_t TopEntriesWithBits(const RkBitTopNode& tree) {
+  int32_t count = Count32(tree.Entries);
+  while (count > 0 && tree.Entries[count - 1].Count == 0) --count;
+  return count;
+}
+
 void CheckStream(bool sound) {
   if (!sound) RaiseStreamReadError();
 }
@@ -94,13 +101,19 @@ int32_t RkCopyBitTree(RkBitTopNode& tree, IRkPacketStorage& target) {
 
 std::string RkWriteBitTreeStream(RkBitTopNode& tree) {
   RkReopenBitTree(tree);
+  RkBitTreeCount(tree);
+  // Entries without bits behind the last with bits are left out, since a fresh tree of the set
+  // has none. Stored nodes may hold them: a salvaged tree keeps the old size of its top node.
   std::string stream;
-  AppendLE<uint16_t>(stream, static_cast<uint16_t>(tree.Entries.size()));
-  for (int32_t top = 0; top < Count32(tree.Entries); ++top) {
-    const RkBitMidNode* node = FindMidNode(tree, top);
-    AppendLE<uint16_t>(stream, node ? static_cast<uint16_t>(node->Entries.size()) : 0);
-    if (!node) continue;
-    for (const RkBitPageEntry& entry : node->Entries) WritePage(stream, tree, entry);
+  const int32_t top_count = TopEntriesWithBits(tree);
+  AppendLE<uint16_t>(stream, static_cast<uint16_t>(top_count));
+  for (int32_t top = 0; top < top_count; ++top) {
+    const RkBitMidNode* node = tree.Entries[top].Count == 0 ? nullptr : FindMidNode(tree, top);
+    const int32_t page_count = node ? PageEntriesWithBits(*node) : 0;
+    AppendLE<uint16_t>(stream, static_cast<uint16_t>(page_count));
+    for (int32_t index = 0; index < page_count; ++index) {
+      WritePage(stream, tree, node->Entries[index]);
+    }
   }
   return stream;
 }

@@ -13,6 +13,7 @@ namespace rkdb {
 // Returns the root ID of the copy.
 int32_t RkCopyBitTree(RkBitTopNode& tree, IRkPacketStorage& target);
 
+// One set has one stream, whatever made it: that of a new array given the same bits.
 std::string RkWriteBitTreeStream(RkBitTopNode& tree);
 
 // Replaces the tree's content. All of `stream` is checked before anything is stored.
