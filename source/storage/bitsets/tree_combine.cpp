@@ -145,7 +145,10 @@ void CombineTopNodes(RkBitTopNode& self, RkBitTopNode& other, RkBitOp op) {
   const int32_t count = std::max(Count32(self.Entries), Count32(other.Entries));
   for (int32_t index = 0; index < count; ++index) {
     if (!TakesOtherBits(op) && !FindMidNode(self, index)) continue;
-    if (RkBitMidNode* source = FindMidNode(other, index)) {
+    // A node that an operation emptied stays loaded until its tree is saved; it counts as none,
+    // so that `self` gains no node without bits.
+    RkBitMidNode* source = FindMidNode(other, index);
+    if (source && PageEntriesWithBits(*source) != 0) {
       CombineMidNodes(MakeMidNode(self, index), *source, op);
     } else if (!KeepsOwnBits(op)) {
       DeleteMidNode(self, index);
