@@ -15,6 +15,12 @@ inline constexpr int32_t kMinWholePageSize = 8189;
 inline constexpr int32_t kFirstWholePageSlot = 2043;
 inline constexpr int32_t kInvalidSlot = 2047;
 
+// A record's slot lies below the whole-page codes and is no multiple of this, whose low byte would
+// read as the end of the list. That leaves 2035 slots to a page.
+inline constexpr int32_t kUnusableSlotStep = 256;
+inline constexpr int32_t kRecordSlots =
+    kFirstWholePageSlot - 1 - (kFirstWholePageSlot - 1) / kUnusableSlotStep;
+
 constexpr int32_t MakePacketID(int32_t page, int32_t slot) { return page * kSlotCodes + slot; }
 constexpr int32_t SlotOfPacket(int32_t id) { return id & (kSlotCodes - 1); }
 constexpr int32_t PageOfPacket(int32_t id) {

@@ -159,15 +159,18 @@ void PagedContainer::Replace(int32_t& id, ByteView data) {
 }
 
 // A stale or damaged ID of a whole page must not write over the records that the page has received
-// since: the fill map says whether the page is whole.
-void PagedContainer::CheckHoldsWholePacket(ByteView fill_map, int32_t page) const {
-  RaiseIf(LoadUsed(fill_map, EntryOf(page)) != kPageSize, kInvalidPacketID);
+// since. The fill map tells a whole page from a page of records, but for one whose records have
+// taken every slot: that gets the same value, and is told by its bytes.
+void PagedContainer::CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const {
+  RaiseIf(LoadUsed(fill_map, EntryOf(page)) != kPageSize || data.TakesEverySlot(),
+          kInvalidPacketID);
 }
 
 void PagedContainer::CheckWrittenWholePage(int32_t id) {
   if (!IsWholePageSlot(SlotOfPacket(id))) return;
   const int32_t page = CheckedPageOf(id);
-  CheckHoldsWholePacket(LockDataPage(page - EntryOf(page), kForReading).bytes(), page);
+  CheckHoldsWholePacket(LockDataPage(page - EntryOf(page), kForReading).bytes(), page,
+                        RecordPage(LockDataPage(page, kForReading).bytes()));
 }
 
 LockedPage PagedContainer::LockDataPage(int32_t page, bool for_write) {
@@ -194,7 +197,8 @@ PagedContainer::Vacancy PagedContainer::FindVacancy(int32_t size) {
     OpenPage page = Open(FindSpace(kRecordHeaderSize + size));
     RecordIndex& index = records_.IndexOf(page.number, RecordPage(page.data.bytes()));
     if (const std::optional<int32_t> slot = index.FreeSlot()) return {std::move(page), *slot};
-    // Tiny packets have taken every slot: the page counts as full until one of them goes.
+    // Tiny packets have taken every slot: the page counts as full until one of them goes. A whole
+    // page has that value too, so it is not taken for one (`CheckHoldsWholePacket`).
     SetUsed(page, kPageSize);
   }
 }
@@ -248,7 +252,7 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
 // Empty when there is nothing to delete and the format lets that pass.
 ByteSpan PagedContainer::PacketToDelete(OpenPage& page, int32_t slot) {
   if (IsWholePageSlot(slot)) {
-    CheckHoldsWholePacket(page.fill_map.bytes(), page.number);
+    CheckHoldsWholePacket(page.fill_map.bytes(), page.number, RecordPage(page.data.bytes()));
     return page.data.bytes().first(WholePageSizeOf(slot));
   }
   const RecordPage list(page.data.bytes());

@@ -7,6 +7,7 @@
 #include "storage/packets/fill_summary.h"
 #include "storage/packets/packet_storage.h"
 #include "storage/packets/record_index.h"
+#include "storage/packets/record_page.h"
 #include "storage/pages/locked_page.h"
 
 namespace rkdb {
@@ -101,7 +102,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   void BeginAdding(int64_t size);
   bool OverwriteIfSameSize(int32_t id, ByteView data);
   void CheckWrittenWholePage(int32_t id);
-  void CheckHoldsWholePacket(ByteView fill_map, int32_t page) const;
+  void CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const;
   void Replace(int32_t& id, ByteView data);
 
   LockedPage LockDataPage(int32_t page, bool for_write);

@@ -9,9 +9,6 @@
 namespace rkdb {
 namespace {
 
-// The low byte of a multiple of this would read as the end of the list.
-constexpr int32_t kUnusableSlotStep = 256;
-
 // A loop over this many offsets is one vector instruction.
 constexpr int32_t kGroupSlots = 8;
 

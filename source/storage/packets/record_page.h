@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
+#include "storage/packets/packet_id.h"
 #include "storage/pages/page_storage.h"
 
 namespace rkdb {
@@ -35,15 +36,16 @@ class RecordPage {
   bool EndsAt(int32_t offset) const { return offset == kPageSize || bytes_[offset] == std::byte{}; }
 
   RkPacketRecord RecordAt(int32_t offset) const {
-    if (offset > kPageSize - kRecordHeaderSize) RaiseDamagedRecordPage();
-    const int32_t size_slot_high = LoadLE<uint16_t>(bytes_, offset + 1);
-    const RkPacketRecord record{
-        .slot = LoadLE<uint8_t>(bytes_, offset) | (size_slot_high >> kSizeBits << kSlotLowBits),
-        .offset = offset,
-        .size = size_slot_high & ((1 << kSizeBits) - 1)};
+    if (!HasHeaderAt(offset)) RaiseDamagedRecordPage();
+    const RkPacketRecord record = HeaderAt(offset);
     if (record.end() > kPageSize) RaiseDamagedRecordPage();
     return record;
   }
+
+  // Whether the page reads as a sound list of records in all the slots that records may have. Such
+  // a page has room for no other record, whatever its bytes in use. A whole page reads so only when
+  // its bytes are those of such a list.
+  bool TakesEverySlot() const;
 
   ByteSpan PacketOf(const RkPacketRecord& record) const {
     return bytes_.subspan(record.offset + kRecordHeaderSize, record.size);
@@ -61,6 +63,16 @@ class RecordPage {
  private:
   static constexpr int32_t kSizeBits = 13;
   static constexpr int32_t kSlotLowBits = 8;
+
+  static bool HasHeaderAt(int32_t offset) { return offset <= kPageSize - kRecordHeaderSize; }
+
+  // The record whose header is at `offset`, which may run off the page.
+  RkPacketRecord HeaderAt(int32_t offset) const {
+    const int32_t size_slot_high = LoadLE<uint16_t>(bytes_, offset + 1);
+    return {.slot = LoadLE<uint8_t>(bytes_, offset) | (size_slot_high >> kSizeBits << kSlotLowBits),
+            .offset = offset,
+            .size = size_slot_high & ((1 << kSizeBits) - 1)};
+  }
 
   void EndListAt(int32_t offset);
 
