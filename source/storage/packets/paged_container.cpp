@@ -162,8 +162,15 @@ void PagedContainer::Replace(int32_t& id, ByteView data) {
 // since. The fill map tells a whole page from a page of records, but for one whose records have
 // taken every slot: that gets the same value, and is told by its bytes.
 void PagedContainer::CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const {
-  RaiseIf(LoadUsed(fill_map, EntryOf(page)) != kPageSize || data.TakesEverySlot(),
-          kInvalidPacketID);
+  RaiseIf(UsedOf(fill_map, page) != kPageSize || data.TakesEverySlot(), kInvalidPacketID);
+}
+
+// No change writes more than a page holds: such an entry is damage, on which no placement or
+// deletion may rest.
+int32_t PagedContainer::UsedOf(ByteView fill_map, int32_t page) const {
+  const int32_t used = LoadUsed(fill_map, EntryOf(page));
+  RaiseIf(used > kPageSize, "PacketStorage: damaged fill map");
+  return used;
 }
 
 void PagedContainer::CheckWrittenWholePage(int32_t id) {
@@ -228,7 +235,7 @@ FillSummary PagedContainer::ReadFillMaps() {
   for (int32_t first = 0; first < count; first += kGroupPages) {
     const LockedPage fill_map = LockDataPage(first, kForReading);
     for (int32_t entry = 1; entry < std::min(kGroupPages, count - first); ++entry) {
-      fill.SetUsed(first + entry, LoadUsed(fill_map.bytes(), entry));
+      fill.SetUsed(first + entry, UsedOf(fill_map.bytes(), first + entry));
     }
   }
   return fill;

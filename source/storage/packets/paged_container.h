@@ -103,6 +103,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   bool OverwriteIfSameSize(int32_t id, ByteView data);
   void CheckWrittenWholePage(int32_t id);
   void CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const;
+  int32_t UsedOf(ByteView fill_map, int32_t page) const;
   void Replace(int32_t& id, ByteView data);
 
   LockedPage LockDataPage(int32_t page, bool for_write);

@@ -346,6 +346,21 @@ TEST_F(ContainerBytesTest, AWholePageIDOnAPageWithoutAFreeSlotChangesNothing) {
   ExpectHolds(*storage, packets);
 }
 
+// Where a fill map is read anyway: as the first packet is placed, and at a whole page's ID.
+TEST_F(ContainerBytesTest, AFillMapEntryAboveAPageRaisesWhereItIsRead) {
+  const std::string damaged = "PacketStorage: damaged fill map";
+  const Packets packets{{Add(*storage, kWholePage), kWholePage},
+                        {Add(*storage, "record"), "record"}};
+  for (const uint16_t used : {8193, 0xFFFF}) {
+    StoreLE<uint16_t>(Page(1), 2, used);
+    Reopen();
+    EXPECT_EQ(Raised([&] { Add(*storage, "new"); }), damaged);
+    EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 1), testing::Each(damaged));
+    ExpectHolds(*storage, packets);
+    EXPECT_EQ(LoadLE<uint16_t>(Page(1), 2), used);
+  }
+}
+
 TEST_F(ContainerBytesTest, IDsThatNameNoPacketHarmNoOther) {
   const Packets packets{{Add(*storage, "kept"), "kept"}};
   const std::pair<int32_t, std::string> cases[] = {

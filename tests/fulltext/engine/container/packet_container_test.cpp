@@ -164,6 +164,22 @@ TEST_F(PacketContainerTest, AWholePageIDOnAPageWithoutAFreeSlotChangesNothing) {
   for (const auto& [id, data] : packets) ASSERT_EQ(RkReadPacketString(*storage, id), data);
 }
 
+// Where a directory is read anyway: as the first packet is placed, and at a whole page's ID.
+TEST_F(PacketContainerTest, ADirectoryEntryAboveAPageRaisesWhereItIsRead) {
+  const std::string damaged = "PacketStorage: damaged fill map";
+  const Ref<IRkPageStorage> pages = RkCreateMemPageStorage(kPageSize);
+  const int32_t whole = Add(*MakeRef<TPacketContainerV01>(pages), 8192);
+  ASSERT_EQ(whole, MakePacketID(2, 2046));
+  for (const uint16_t used : {8193, 0xFFFF}) {
+    StoreLE<uint16_t>(pages->LockPage(0, true), 2 * 8 + 4, used);
+    pages->UnLockPage(0);
+    const Ref<IRkPacketStorage> storage = MakeRef<TPacketContainerV01>(pages);
+    EXPECT_EQ(Raised([&] { Add(*storage, 10); }), damaged);
+    EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 2), testing::Each(damaged));
+    EXPECT_EQ(RkGetPacketSize(*storage, whole), 8192);
+  }
+}
+
 TEST_F(PacketContainerTest, OpeningForWritingDropsPagesThatWereNeverCommitted) {
   for (const bool committed : {false, true}) {
     Ref<IRkPacketStorage> storage = Open(kContainerCreate);
