@@ -160,9 +160,14 @@ void PagedContainer::Replace(int32_t& id, ByteView data) {
 
 // A stale or damaged ID of a whole page must not write over the records that the page has received
 // since. The fill map tells a whole page from a page of records, but for one whose records have
-// taken every slot: that gets the same value, and is told by its bytes.
-void PagedContainer::CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const {
-  RaiseIf(UsedOf(fill_map, page) != kPageSize || data.TakesEverySlot(), kInvalidPacketID);
+// taken every slot: that gets the same value, and is told by its bytes. The fill map comes first,
+// as it has an entry for pages beyond the end too.
+void PagedContainer::CheckMarkedWhole(ByteView fill_map, int32_t page) const {
+  RaiseIf(UsedOf(fill_map, page) != kPageSize, kInvalidPacketID);
+}
+
+void PagedContainer::CheckNotFullOfRecords(RecordPage data) {
+  RaiseIf(data.TakesEverySlot(), kInvalidPacketID);
 }
 
 // No change writes more than a page holds: such an entry is damage, on which no placement or
@@ -176,8 +181,8 @@ int32_t PagedContainer::UsedOf(ByteView fill_map, int32_t page) const {
 void PagedContainer::CheckWrittenWholePage(int32_t id) {
   if (!IsWholePageSlot(SlotOfPacket(id))) return;
   const int32_t page = CheckedPageOf(id);
-  CheckHoldsWholePacket(LockDataPage(page - EntryOf(page), kForReading).bytes(), page,
-                        RecordPage(LockDataPage(page, kForReading).bytes()));
+  CheckMarkedWhole(LockDataPage(page - EntryOf(page), kForReading).bytes(), page);
+  CheckNotFullOfRecords(RecordPage(LockDataPage(page, kForReading).bytes()));
 }
 
 LockedPage PagedContainer::LockDataPage(int32_t page, bool for_write) {
@@ -205,7 +210,7 @@ PagedContainer::Vacancy PagedContainer::FindVacancy(int32_t size) {
     RecordIndex& index = records_.IndexOf(page.number, RecordPage(page.data.bytes()));
     if (const std::optional<int32_t> slot = index.FreeSlot()) return {std::move(page), *slot};
     // Tiny packets have taken every slot: the page counts as full until one of them goes. A whole
-    // page has that value too, so it is not taken for one (`CheckHoldsWholePacket`).
+    // page has that value too, so it is not taken for one (`CheckNotFullOfRecords`).
     SetUsed(page, kPageSize);
   }
 }
@@ -259,7 +264,8 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
 // Empty when there is nothing to delete and the format lets that pass.
 ByteSpan PagedContainer::PacketToDelete(OpenPage& page, int32_t slot) {
   if (IsWholePageSlot(slot)) {
-    CheckHoldsWholePacket(page.fill_map.bytes(), page.number, RecordPage(page.data.bytes()));
+    CheckMarkedWhole(page.fill_map.bytes(), page.number);
+    CheckNotFullOfRecords(RecordPage(page.data.bytes()));
     return page.data.bytes().first(WholePageSizeOf(slot));
   }
   const RecordPage list(page.data.bytes());

@@ -102,7 +102,8 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   void BeginAdding(int64_t size);
   bool OverwriteIfSameSize(int32_t id, ByteView data);
   void CheckWrittenWholePage(int32_t id);
-  void CheckHoldsWholePacket(ByteView fill_map, int32_t page, RecordPage data) const;
+  void CheckMarkedWhole(ByteView fill_map, int32_t page) const;
+  static void CheckNotFullOfRecords(RecordPage data);
   int32_t UsedOf(ByteView fill_map, int32_t page) const;
   void Replace(int32_t& id, ByteView data);
 

@@ -379,6 +379,7 @@ TEST_F(ContainerBytesTest, IDsThatNameNoPacketHarmNoOther) {
   int32_t stale = 2048 + WholePageSlotFor(kPageSize);
   EXPECT_EQ(Raised([&] { storage->UpdatePacket(stale, AsBytes(whole)); }), "Invalid packet ID");
   EXPECT_EQ(Raised([&] { storage->GetPacket(stale, true); }), "Invalid packet ID");
+  EXPECT_EQ(Raised([&] { storage->GetPacket(9 * 2048 + 2046, true); }), "Invalid packet ID");
   EXPECT_EQ(RkGetPacketSize(*storage, 2048 + 2), 0);
   EXPECT_EQ(RkGetPacketSize(*storage, 0), 0);
   ExpectHolds(*storage, packets);
