@@ -15,14 +15,16 @@
 
 namespace rkdb {
 
-struct SampleRow {
+// A row of a region, up to `MaxTags` integers, a title and a weight.
+template <uint8_t MaxTags>
+struct SampleRowOf {
   // The field ids.
   static constexpr uint8_t kRegion = 1;
   static constexpr uint8_t kTags = 2;
   static constexpr uint8_t kTitle = 3;
   static constexpr uint8_t kWeight = 131;
 
-  static constexpr uint8_t kMaxTags = 4;
+  static constexpr uint8_t kMaxTags = MaxTags;
   static constexpr uint16_t kTitleSlot = 24;
   static constexpr size_t kTitleOffset = 2 + 4 * kMaxTags;
   static constexpr size_t kWeightOffset = kTitleOffset + kTitleSlot;
@@ -38,11 +40,11 @@ struct SampleRow {
     };
   }
 
-  static SampleRow FromRecord(ByteView record) {
-    SampleRow row{.region = LoadLE<uint8_t>(record),
-                  .tags = RkIntArray(LoadLE<uint8_t>(record, 1)),
-                  .title = std::string(ShortStringValue(record.subspan(kTitleOffset))),
-                  .weight = LoadLE<int32_t>(record, kWeightOffset)};
+  static SampleRowOf FromRecord(ByteView record) {
+    SampleRowOf row{.region = LoadLE<uint8_t>(record),
+                    .tags = RkIntArray(LoadLE<uint8_t>(record, 1)),
+                    .title = std::string(ShortStringValue(record.subspan(kTitleOffset))),
+                    .weight = LoadLE<int32_t>(record, kWeightOffset)};
     for (size_t i = 0; i < row.tags.size(); ++i) row.tags[i] = LoadLE<int32_t>(record, 2 + 4 * i);
     return row;
   }
@@ -70,13 +72,15 @@ struct SampleRow {
   }
   RkIntArray Weight() const { return {weight}; }
 
-  friend bool operator==(const SampleRow&, const SampleRow&) = default;
+  friend bool operator==(const SampleRowOf&, const SampleRowOf&) = default;
 
   uint8_t region = 0;
   RkIntArray tags{};
   std::string title{};
   int32_t weight = 0;
 };
+
+using SampleRow = SampleRowOf<4>;
 
 // Opening raises when a read-only file lacks one of the parts.
 class SampleContext final : public TOneFileContextV01 {
