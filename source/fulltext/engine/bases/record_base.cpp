@@ -6,6 +6,7 @@
 
 #include "frame/errors.h"
 #include "frame/log.h"
+#include "fulltext/engine/bases/index_feed.h"
 #include "fulltext/engine/bases/value_collector.h"
 #include "fulltext/engine/qel_lock.h"
 #include "fulltext/engine/records/record_number.h"
@@ -62,12 +63,19 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
     CopyBytes(new_record, record);
   }
 
+  // What any index can refuse from the change alone, it refuses before any index takes the change.
+  const std::vector<IndexFeed> feeds = IndexFeedsOf(*this, values);
+  for (const IndexFeed& feed : feeds) feed.Check(rec, old_record, new_record);
+
   // The packet comes last: a usual index reads its keys from the records as they were. A packet
   // that moves is written beside the old one, which goes once the directory names the new.
-  std::vector<TAbstractBaseIndex*> reached;
+  size_t reached = 0;
   try {
     RunAtomically(*Storage(), [&] {
-      FeedChange(rec, values, old_record, new_record, reached);
+      for (const IndexFeed& feed : feeds) {
+        ++reached;
+        feed.Give(rec, old_record, new_record);
+      }
       const int32_t old_id = directory_->ReadInt(rec);
       const int32_t new_id = WriteRecordPacket(rec, old_id, packed);
       if (new_id == old_id) return;
@@ -80,7 +88,7 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
       DropPacket(old_id);
     });
   } catch (...) {
-    InvalidateReached(reached);
+    InvalidateFed(std::span(feeds).first(reached));
     throw;
   }
 }

@@ -29,9 +29,9 @@ class ValueCollector;
 // The directory gives the packet of each number. Every number from 1 to the directory's end is
 // either used or free; `AppendRecord` takes the lowest free one, and the directory never shrinks.
 //
-// A record that cannot be packed is refused before anything changes. When an index refuses a
-// change, the record stays as it was, and every index that may hold a part of the change becomes
-// invalid, for the next rebuild to fill again.
+// A record that cannot be packed, or that an index can tell at the outset that it refuses, is
+// refused before anything changes. When a change fails half-way, the record stays as it was, and
+// every index that may hold a part of the change becomes invalid, for the next rebuild to fill.
 class TAbstractBaseV01 : public TAbstractBase {
  public:
   static constexpr uint8_t kQelClassID = 11;
@@ -98,10 +98,6 @@ class TAbstractBaseV01 : public TAbstractBase {
   void SetDirectoryEntry(int32_t rec, int32_t old_id, int32_t packet_id);
   void DropPacket(int32_t id) noexcept;
 
-  // Notes each index in `reached` before it is fed.
-  void FeedChange(int32_t rec, const ValueCollector& values, ByteView old_record,
-                  ByteView new_record, std::vector<TAbstractBaseIndex*>& reached);
-  static void InvalidateReached(std::span<TAbstractBaseIndex* const> reached) noexcept;
   void FeedAsNew(Indexes indexes, int32_t rec);
   bool FeedAllRecords(Indexes indexes, const TPercentCallBack& progress);
   TAbstractBaseIndex* FindIndex(uint8_t field_id, const TQelClass& index_class) const;

@@ -5,6 +5,7 @@
 #include "frame/errors.h"
 #include "frame/log.h"
 #include "frame/progress.h"
+#include "fulltext/engine/bases/index_feed.h"
 #include "fulltext/engine/bases/record_base.h"
 #include "fulltext/engine/bases/value_collector.h"
 #include "fulltext/engine/qel_lock.h"
@@ -14,9 +15,6 @@ namespace rkdb {
 namespace {
 
 constexpr int32_t kRecordsPerReport = 7;
-
-// Whether the indexes of that id are fed the values of a field rather than whole records.
-bool IsFieldIndexId(uint8_t id) { return id != 0 && id < TAbstractBase::kFirstCountableId; }
 
 bool IsExactly(const TQelObject& object, const TQelClass& qel_class) {
   return qel_class.Includes(object) && object.ClassName() == qel_class.ClassName;
@@ -50,29 +48,6 @@ TAbstractBaseIndex* TAbstractBaseV01::FindIndex(uint8_t field_id,
                field_id, index->ClassName(), index_class.ClassName);
   }
   return nullptr;
-}
-
-void TAbstractBaseV01::FeedChange(int32_t rec, const ValueCollector& values, ByteView old_record,
-                                  ByteView new_record, std::vector<TAbstractBaseIndex*>& reached) {
-  for (const ValueCollector::Field& field : values.Fields()) {
-    if (!IsFieldIndexId(field.Id)) continue;
-    for (TAbstractBaseIndex* index = IndexChain(field.Id); index; index = index->Next()) {
-      reached.push_back(index);
-      index->ChangeValues(rec, field.Type, field.OldValues, field.NewValues);
-    }
-  }
-  for (TAbstractBaseIndex* index = IndexChain(0); index; index = index->Next()) {
-    reached.push_back(index);
-    index->ChangeRecord(rec, old_record, new_record);
-  }
-}
-
-// A locked index has noted no more than what the record held before, which it still holds.
-void TAbstractBaseV01::InvalidateReached(std::span<TAbstractBaseIndex* const> reached) noexcept {
-  for (TAbstractBaseIndex* index : reached) {
-    if (index->LockState() != lsActive) continue;
-    RunOrLog(index->ClassName(), [index] { index->SetLockState(lsInvalid); });
-  }
 }
 
 void TAbstractBaseV01::FeedAsNew(Indexes indexes, int32_t rec) {

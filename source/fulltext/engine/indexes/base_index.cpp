@@ -3,25 +3,51 @@
 #include "frame/errors.h"
 
 namespace rkdb {
+namespace {
+
+[[noreturn]] void RaiseNoRecordUpdate(const TQelObject& index) {
+  RaiseFmt("This function is not implimented in %s", index.ClassName());
+}
+
+}  // namespace
+
+template <class Part>
+std::optional<std::pair<Part, Part>> TAbstractBaseIndex::PassedOn(int32_t rec, Part old_part,
+                                                                  Part new_part) const {
+  if (BulkLoading()) return std::pair(Part(), new_part);
+  if (LockState() == lsActive) return std::pair(old_part, new_part);
+  if (!IsFirstLockedChange(rec) || old_part.empty()) return std::nullopt;
+  return std::pair(old_part, Part());
+}
 
 void TAbstractBaseIndex::ChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                       TIndexValues new_values) {
-  if (BulkLoading()) {
-    UpdateValues(rec, field_type, {}, new_values);
-  } else if (LockState() == lsActive) {
-    UpdateValues(rec, field_type, old_values, new_values);
-  } else if (IsFirstLockedChange(rec)) {
-    if (!old_values.empty()) UpdateValues(rec, field_type, old_values, {});
-    Changed().SetBit(rec, true);
+  const bool first_locked = IsFirstLockedChange(rec);
+  if (const auto passed = PassedOn(rec, old_values, new_values)) {
+    UpdateValues(rec, field_type, passed->first, passed->second);
   }
+  if (first_locked) Changed().SetBit(rec, true);
 }
 
 void TAbstractBaseIndex::ChangeRecord(int32_t rec, ByteView old_record, ByteView new_record) {
-  if (BulkLoading() || LockState() == lsActive) {
-    UpdateRecord(rec, old_record, new_record);
-  } else if (IsFirstLockedChange(rec)) {
-    if (!old_record.empty()) UpdateRecord(rec, old_record, {});
-    Changed().SetBit(rec, true);
+  const bool first_locked = IsFirstLockedChange(rec);
+  if (const auto passed = PassedOn(rec, old_record, new_record)) {
+    UpdateRecord(rec, passed->first, passed->second);
+  }
+  if (first_locked) Changed().SetBit(rec, true);
+}
+
+void TAbstractBaseIndex::CheckChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                                           TIndexValues new_values) const {
+  if (const auto passed = PassedOn(rec, old_values, new_values)) {
+    CheckUpdateValues(rec, field_type, passed->first, passed->second);
+  }
+}
+
+void TAbstractBaseIndex::CheckChangeRecord(int32_t rec, ByteView old_record,
+                                           ByteView new_record) const {
+  if (const auto passed = PassedOn(rec, old_record, new_record)) {
+    CheckUpdateRecord(rec, passed->first, passed->second);
   }
 }
 
@@ -37,7 +63,12 @@ Ref<IRkDataFile> TAbstractBaseIndex::OrderRecords(const Ref<IRkBitArray>& /*reco
 
 void TAbstractBaseIndex::UpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
                                       ByteView /*new_record*/) {
-  RaiseFmt("This function is not implimented in %s", ClassName());
+  RaiseNoRecordUpdate(*this);
+}
+
+void TAbstractBaseIndex::CheckUpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
+                                           ByteView /*new_record*/) const {
+  RaiseNoRecordUpdate(*this);
 }
 
 TAbstractBase& TAbstractBaseIndex::Base() const {

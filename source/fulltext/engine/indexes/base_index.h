@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "fulltext/engine/indexes/index_values.h"
 #include "fulltext/engine/indexes/locking_index.h"
@@ -30,6 +32,13 @@ class TAbstractBaseIndex : public TAbstractLockingIndex {
                     TIndexValues new_values);
   void ChangeRecord(int32_t rec, ByteView old_record, ByteView new_record);
 
+  // Raise what the two above would refuse before they change anything, as far as the index can
+  // tell from the change itself, and change nothing. A base asks every index that a change reaches
+  // before it feeds any, so that such a refusal leaves all of them as they were.
+  void CheckChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                         TIndexValues new_values) const;
+  void CheckChangeRecord(int32_t rec, ByteView old_record, ByteView new_record) const;
+
   // The numbers of `records` in the order of the index. Not every index has one.
   virtual Ref<IRkDataFile> OrderRecords(const Ref<IRkBitArray>& records, int32_t mode,
                                         const TRecordMap& record_map);
@@ -48,10 +57,22 @@ class TAbstractBaseIndex : public TAbstractLockingIndex {
   // Raises when the index is not linked, or has outlived its base.
   TAbstractBase& Base() const;
 
+ protected:
+  // What `UpdateValues` and `UpdateRecord` would refuse at the outset. An index without a record
+  // update refuses every record.
+  virtual void CheckUpdateValues(int32_t /*rec*/, uint8_t /*field_type*/,
+                                 TIndexValues /*old_values*/, TIndexValues /*new_values*/) const {}
+  virtual void CheckUpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) const;
+
  private:
   friend class TAbstractBase;
 
   bool IsFirstLockedChange(int32_t rec) const;
+
+  // The old and new part of a change that the lock state passes on to an update; none when it
+  // passes on nothing.
+  template <class Part>
+  std::optional<std::pair<Part, Part>> PassedOn(int32_t rec, Part old_part, Part new_part) const;
 
   TAbstractBaseIndex* next_ = nullptr;
   TAbstractBase* base_ = nullptr;

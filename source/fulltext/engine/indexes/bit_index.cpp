@@ -35,9 +35,15 @@ int32_t SetKey(int32_t value) { return value & TBitStorageLinear::kKeyMask; }
 
 }  // namespace
 
+void TBitIndexV01::CheckUpdateValues(int32_t /*rec*/, uint8_t field_type,
+                                     TIndexValues /*old_values*/,
+                                     TIndexValues /*new_values*/) const {
+  CheckIntegerField(*this, field_type);
+}
+
 void TBitIndexV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                 TIndexValues new_values) {
-  CheckIntegerField(*this, field_type);
+  CheckUpdateValues(rec, field_type, old_values, new_values);
   CheckUpdateAllowed(old_values, new_values);
   const RkIntArray new_keys = KeysOf(field_type, new_values);
   RkIntArray codes = UpdateCodes(KeysOf(field_type, old_values), new_keys);
@@ -108,6 +114,11 @@ void TBitIndexV01::DoLoad(int32_t id) {
 void TBitIndexV01::DoSave(int32_t& id) {
   const int32_t lock_header = SaveLockHeader();
   Storage()->UpdatePacket(id, MakeStartPacket(Sets().Save(), lock_header));
+}
+
+void TBitIndCtV01::CheckUpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
+                                     ByteView /*new_record*/) const {
+  CheckCountValAssigned(*this, CountVal);
 }
 
 void TBitIndCtV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) {

@@ -24,6 +24,10 @@ class TBitIndexV01 : public TAbstractBitIndexV01 {
   void UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                     TIndexValues new_values) override;
 
+ protected:
+  void CheckUpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                         TIndexValues new_values) const override;
+
  private:
   void DoLoad(int32_t id) override;
   void DoSave(int32_t& id) override;
@@ -50,6 +54,9 @@ class TBitIndCtV01 : public TBitIndexV01 {
 
   // Not stored: the owner assigns it before the first change of a record.
   TCountValEvent CountVal;
+
+ protected:
+  void CheckUpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) const override;
 };
 
 }  // namespace rkdb

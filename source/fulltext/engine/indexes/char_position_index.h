@@ -67,6 +67,11 @@ class TQelIndexV01 : public TAbstractBitIndexV01 {
   std::function<std::string(uint8_t field_type, ByteView value)> ValueCallback;
   TCountValEvent CountVal;
 
+ protected:
+  void CheckUpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                         TIndexValues new_values) const override;
+  void CheckUpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) const override;
+
  private:
   // The files of `EntryChains`, in the order of their IDs in the start packet.
   enum HistoryFile : uint8_t { kHistory, kHistoryNext, kHistoryHead, kHistoryFileCount };
@@ -80,6 +85,7 @@ class TQelIndexV01 : public TAbstractBitIndexV01 {
   bool CheckModified() override;
   void ReplayEntry(ByteCursor& journal) override;
 
+  bool TakesAsText(uint8_t field_type) const;
   TBitStorageHashe& HashedSets() const;
   void OpenHistory(ByteView packet);
   template <class IdOf>

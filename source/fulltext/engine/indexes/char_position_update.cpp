@@ -14,9 +14,13 @@ std::string TQelIndexV01::NormalizeValue(std::string_view text) const {
   return FilterByCharSet(text.substr(0, kMaxShortString), letters_, kEndMarker);
 }
 
+bool TQelIndexV01::TakesAsText(uint8_t field_type) const {
+  return ValueCallback || field_type == kShortStringField;
+}
+
 std::string TQelIndexV01::FieldToString(uint8_t field_type, ByteView value) const {
   if (ValueCallback) return ValueCallback(field_type, value);
-  if (field_type != kShortStringField) RaiseIncorrectFieldType(*this, field_type);
+  if (!TakesAsText(field_type)) RaiseIncorrectFieldType(*this, field_type);
   return std::string(ShortStringValue(value));
 }
 
@@ -27,6 +31,17 @@ std::string TQelIndexV01::ValuesToString(uint8_t field_type, TIndexValues values
     if (!words.empty()) text.append(words).push_back(kEndMarker);
   }
   return text.substr(0, kMaxShortString);
+}
+
+void TQelIndexV01::CheckUpdateValues(int32_t /*rec*/, uint8_t field_type, TIndexValues old_values,
+                                     TIndexValues new_values) const {
+  const bool has_values = !old_values.empty() || !new_values.empty();
+  if (has_values && !TakesAsText(field_type)) RaiseIncorrectFieldType(*this, field_type);
+}
+
+void TQelIndexV01::CheckUpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
+                                     ByteView /*new_record*/) const {
+  CheckCountValAssigned(*this, CountVal);
 }
 
 void TQelIndexV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) {

@@ -25,9 +25,13 @@ std::string_view ShortStringValue(ByteView value) {
   return AsChars(cursor.Take(cursor.Read<uint8_t>()));
 }
 
+void CheckCountValAssigned(const TQelObject& index, const TCountValEvent& count_val) {
+  RaiseFmtIf(!count_val, "CountVal not assigned for index %s", index.ClassName());
+}
+
 CountedValues::CountedValues(TQelObject& index, const TCountValEvent& count_val, Shape shape,
                              uint8_t which, int32_t rec, ByteView record) {
-  RaiseFmtIf(!count_val, "CountVal not assigned for index %s", index.ClassName());
+  CheckCountValAssigned(index, count_val);
   if (record.empty()) return;
   cells_.resize(shape.MaxCount * shape.ValueSize);
   for (size_t i = 0; i < shape.MaxCount; ++i) {

@@ -36,6 +36,9 @@ using TCountValEvent = std::function<bool(TQelObject* sender, uint8_t which, int
 inline constexpr uint8_t kOldRecord = 0;
 inline constexpr uint8_t kNewRecord = 1;
 
+// Raises "CountVal not assigned for index %s" when `count_val` is empty.
+void CheckCountValAssigned(const TQelObject& index, const TCountValEvent& count_val);
+
 // The values that a counted index asks its event for.
 class CountedValues {
  public:

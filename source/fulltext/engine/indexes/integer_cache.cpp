@@ -41,11 +41,20 @@ bool TAbstractIndexV01::CheckModified() {
   return TAbstractBaseIndex::CheckModified() || values_->IsModified();
 }
 
-void TIntCasheV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues /*old_values*/,
+void TIntCasheV01::CheckUpdateValues(int32_t /*rec*/, uint8_t field_type,
+                                     TIndexValues /*old_values*/, TIndexValues new_values) const {
+  if (!new_values.empty()) CheckIntegerField(*this, field_type);
+}
+
+void TIntCasheV01::CheckUpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
+                                     ByteView /*new_record*/) const {
+  CheckCountValAssigned(*this, CountVal);
+}
+
+void TIntCasheV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                 TIndexValues new_values) {
-  if (new_values.empty()) return SetValue(rec, 0);
-  CheckIntegerField(*this, field_type);
-  SetValue(rec, IntegerValue(field_type, new_values.front()));
+  CheckUpdateValues(rec, field_type, old_values, new_values);
+  SetValue(rec, new_values.empty() ? 0 : IntegerValue(field_type, new_values.front()));
 }
 
 void TIntCasheV01::UpdateRecord(int32_t rec, ByteView /*old_record*/, ByteView new_record) {

@@ -50,6 +50,11 @@ class TIntCasheV01 final : public TAbstractIndexV01 {
   // Not stored: the owner of a countable cache assigns it before the first change of a record.
   TCountValEvent CountVal;
 
+ protected:
+  void CheckUpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                         TIndexValues new_values) const override;
+  void CheckUpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) const override;
+
  private:
   void BeginBulk() override {}
   void CancelBulk() override {}

@@ -49,17 +49,22 @@ int32_t TUsualIndV01::Find(ByteView key, KeyBuffer& buffer, FindMode mode) {
   return mode == kFirstAfter ? high : low;
 }
 
-void TUsualIndV01::UpdateValues(int32_t rec, uint8_t /*field_type*/, TIndexValues old_values,
+void TUsualIndV01::CheckUpdateValues(int32_t /*rec*/, uint8_t /*field_type*/,
+                                     TIndexValues old_values, TIndexValues new_values) const {
+  RaiseFmtIf(std::max(old_values.size(), new_values.size()) > UsualEntry::kMaxElement,
+             "nRep for field, indexing with %s must be lower than 128", ClassName());
+  CheckCompareAssigned();
+}
+
+void TUsualIndV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                 TIndexValues new_values) {
   if (rank_file_) {
     MarkModified();
     QelDiscardAndNil(rank_file_);
   }
-  const size_t count = std::max(old_values.size(), new_values.size());
-  RaiseFmtIf(count > UsualEntry::kMaxElement,
-             "nRep for field, indexing with %s must be lower than 128", ClassName());
-  CheckCompareAssigned();
+  CheckUpdateValues(rec, field_type, old_values, new_values);
 
+  const size_t count = std::max(old_values.size(), new_values.size());
   KeyBuffer buffer;
   std::vector<Addition> additions;
   for (size_t i = 0; i < count; ++i) {
@@ -179,6 +184,13 @@ void TUsualIndV01::DoRelease() {
 bool TUsualIndV01::CheckModified() {
   return TAbstractBaseIndex::CheckModified() || entries_->IsModified() ||
          (HasOwnRankFile() && rank_file_->IsModified());
+}
+
+// A usual index never defers, so its key always reaches `UpdateValues`.
+void TUsualCntV01::CheckUpdateRecord(int32_t /*rec*/, ByteView /*old_record*/,
+                                     ByteView /*new_record*/) const {
+  CheckCountValAssigned(*this, CountVal);
+  CheckCompareAssigned();
 }
 
 void TUsualCntV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) {

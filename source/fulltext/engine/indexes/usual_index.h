@@ -66,6 +66,10 @@ class TUsualIndV01 : public TAbstractBaseIndex {
   KeyCompare Compare = nullptr;
 
  protected:
+  void CheckUpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
+                         TIndexValues new_values) const override;
+  void CheckCompareAssigned() const;
+
   void DoLoad(int32_t id) override;
   void DoSave(int32_t& id) override;
   void DoDelete(int32_t id) override;
@@ -86,7 +90,6 @@ class TUsualIndV01 : public TAbstractBaseIndex {
     int32_t position = 0;
   };
 
-  void CheckCompareAssigned() const;
   void CheckIntact(bool intact) const;
   void Remove(ByteView key, UsualEntry entry, KeyBuffer& buffer);
   void Place(std::span<Addition> additions, KeyBuffer& buffer);
@@ -116,6 +119,9 @@ class TUsualCntV01 final : public TUsualIndV01 {
 
   // Not stored, like `Compare`.
   TCountValEvent CountVal;
+
+ protected:
+  void CheckUpdateRecord(int32_t rec, ByteView old_record, ByteView new_record) const override;
 
  private:
   ByteView KeyReader(UsualEntry entry, KeyBuffer& buffer) override;

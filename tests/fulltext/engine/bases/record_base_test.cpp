@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +27,85 @@ namespace {
 using testing::_;
 using testing::ElementsAre;
 using testing::HasSubstr;
+
+using WideRow = SampleRowOf<200>;
+
+// A base of rows with up to 200 tags in a sample database, with an integer cache of the region, and
+// a usual index and a bit index of the tags. It keeps what it should hold.
+class WideBase {
+ public:
+  static constexpr int32_t kKeyCount = 5;
+
+  // The tags 0, 1, 2, ... , each below `kKeyCount`.
+  static RkIntArray Tags(size_t count) {
+    RkIntArray tags(count);
+    for (size_t i = 0; i < count; ++i) tags[i] = static_cast<int32_t>(i % kKeyCount);
+    return tags;
+  }
+
+  void Open(SampleContext& db) {
+    base = db.GetBase("Wide", 8, 1, fields_, WideRow::kSize);
+    region_cache = base->GetIndex<TIntCasheV01>(WideRow::kRegion, 1);
+    tag_order = base->Creator().UsualIndex(WideRow::kTags, 1, CompareIntegerKeys);
+    tag_sets = base->GetIndex<TBitIndexV01>(WideRow::kTags, 1);
+  }
+  void Close() {
+    base = nullptr;
+    region_cache = nullptr;
+    tag_order = nullptr;
+    tag_sets = nullptr;
+  }
+  ~WideBase() { Close(); }
+
+  void Store(int32_t rec, const WideRow& row) {
+    std::vector<std::byte> record = row.ToRecord();
+    base->StoreRecord(rec, record);
+    rows_[rec] = row;
+  }
+
+  void ExpectAsStored() const {
+    for (const auto& index : base->AllIndexes()) {
+      EXPECT_EQ(index->LockState(), lsActive) << index->ClassName();
+    }
+    RkIntArray numbers;
+    size_t entries = 0;
+    std::set<std::pair<int32_t, int32_t>> by_first_value;
+    for (const auto& [rec, row] : rows_) {
+      numbers.push_back(rec);
+      entries += row.tags.size();
+      by_first_value.emplace(row.tags.empty() ? INT32_MIN : row.tags[0], rec);
+    }
+    EXPECT_EQ(Members(*base->GetRecords()), numbers);
+    EXPECT_EQ(tag_order->EntryCount(), entries);
+    RkIntArray order;
+    for (const auto& entry : by_first_value) order.push_back(entry.second);
+    EXPECT_EQ(Words(*tag_order->OrderRecords(base->GetRecords(), 0, {})), order);
+
+    for (int32_t rec = 1; rec <= kMaxRec; ++rec) {
+      const auto found = rows_.find(rec);
+      const WideRow row = found == rows_.end() ? WideRow{} : found->second;
+      std::vector<std::byte> record(WideRow::kSize);
+      EXPECT_EQ(base->ReadRecord(rec, record, {}), found != rows_.end()) << rec;
+      EXPECT_EQ(WideRow::FromRecord(record), row) << rec;
+      EXPECT_EQ(region_cache->Values().ReadInt(rec), row.region) << rec;
+      for (int32_t key = 0; key < kKeyCount; ++key) {
+        EXPECT_EQ(tag_sets->GetBit(key, rec), std::ranges::count(row.tags, key) != 0)
+            << rec << " " << key;
+      }
+    }
+  }
+
+  Ref<TAbstractBaseV01> base;
+  Ref<TIntCasheV01> region_cache;
+  Ref<TUsualIndV01> tag_order;
+  Ref<TBitIndexV01> tag_sets;
+
+ private:
+  static constexpr int32_t kMaxRec = 8;
+
+  std::vector<TObjFieldDescr> fields_ = WideRow::Fields();
+  std::map<int32_t, WideRow> rows_;
+};
 
 class RecordBaseTest : public testing::Test {
  protected:
@@ -246,14 +330,15 @@ TEST_F(RecordBaseTest, AChangeThatTheStorageCutsShortLeavesTheRecordAsItWas) {
   expected_errors = log.Lines(llError).size();
 }
 
-// The indexes that took the change before the refusal are rebuilt; the locked ones need not be.
+// The indexes that took the change before the failure are rebuilt; the locked ones need not be.
 TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumberAndItsIndexEntries) {
   model.Store(*db, 1, {.region = 3, .tags = {1, 2}, .title = "red ", .weight = 1});
   SetState(lsLocked);
-  const TCountValEvent count_val = std::exchange(db->length_cache->CountVal, nullptr);
-  EXPECT_EQ(Raised([&] { db->base->DeleteRecord(1); }),
-            "CountVal not assigned for index TIntCasheV01");
-  db->length_cache->CountVal = count_val;
+  // The last index to be fed fails on the old record.
+  const TCountValEvent count_val = db->parity_sets->CountVal;
+  db->parity_sets->CountVal = [](auto&&...) -> bool { throw Exception("unreadable"); };
+  EXPECT_EQ(Raised([&] { db->base->DeleteRecord(1); }), "unreadable");
+  db->parity_sets->CountVal = count_val;
   const auto expect_states = [](TIndexLockState state, auto... indexes) {
     for (const TAbstractBaseIndex* index : {static_cast<TAbstractBaseIndex*>(indexes.Get())...}) {
       EXPECT_EQ(index->LockState(), state) << int{index->ObjectId()};
@@ -265,6 +350,105 @@ TEST_F(RecordBaseTest, ARecordThatCannotBeDeletedKeepsItsNumberAndItsIndexEntrie
   model.Append(*db);
   SetState(lsActive);
   ExpectAgreement();
+}
+
+// Before any index takes a change, each is asked whether it refuses it. One that does leaves the
+// record, its number and every index as they were, also in the file.
+TEST_F(RecordBaseTest, AChangeThatAUsualIndexRefusesReachesNoIndex) {
+  auto wide = std::make_unique<WideBase>();
+  wide->Open(*db);
+  wide->Store(1, {.region = 5, .tags = {3, 1}, .title = "a"});
+  wide->Store(2, {.region = 7});
+  wide->Store(4, {.region = 9, .tags = WideBase::Tags(127), .title = "b"});
+  const std::vector<std::byte> too_many =
+      WideRow{.region = 8, .tags = WideBase::Tags(128)}.ToRecord();
+  const std::string refusal = "nRep for field, indexing with TUsualIndV01 must be lower than 128";
+  for (const int32_t rec : {1, 2, 4, 6}) {
+    std::vector<std::byte> record = too_many;
+    EXPECT_EQ(Raised([&] { wide->base->StoreRecord(rec, record); }), refusal) << rec;
+  }
+  std::vector<std::byte> record = too_many;
+  EXPECT_EQ(Raised([&] { wide->base->AppendRecord(record); }), refusal);
+  wide->ExpectAsStored();
+
+  wide->Close();
+  Reopen();
+  wide->Open(*db);
+  wide->ExpectAsStored();
+  wide->Store(3, {.region = 1, .tags = {4}});
+  wide->ExpectAsStored();
+}
+
+// An index on a field whose type it cannot take refuses every record that has a value there.
+TEST_F(RecordBaseTest, AnIndexOfTheWrongTypeRefusesTheChangeBeforeAnyIndexTakesIt) {
+  WideBase wide;
+  wide.Open(*db);
+  wide.Store(1, {.region = 5, .tags = {3, 1}, .title = "a"});
+  wide.Store(2, {.region = 7, .tags = {2}, .title = "b"});
+  using Link = Ref<TAbstractBaseIndex> (*)(TAbstractBaseV01&);
+  const std::pair<Link, std::string> kIndexes[] = {
+      {[](TAbstractBaseV01& base) -> Ref<TAbstractBaseIndex> {
+         return base.GetIndex<TIntCasheV01>(WideRow::kTitle, 1);
+       },
+       "Incorrect field type for TIntCasheV01 : 6"},
+      {[](TAbstractBaseV01& base) -> Ref<TAbstractBaseIndex> {
+         return base.GetIndex<TBitIndexV01>(WideRow::kTitle, 1);
+       },
+       "Incorrect field type for TBitIndexV01 : 6"},
+      {[](TAbstractBaseV01& base) -> Ref<TAbstractBaseIndex> {
+         return base.GetIndex<TQelIndexV01>(WideRow::kTags, 1);
+       },
+       "Incorrect field type for TQelIndexV01 : 3"},
+  };
+  for (const auto& [link, message] : kIndexes) {
+    Ref<TAbstractBaseIndex> index = link(*wide.base);
+    EXPECT_EQ(Raised([&] { wide.Store(2, {.region = 6, .tags = {4}, .title = "c"}); }), message);
+    std::vector<std::byte> record = WideRow{.region = 1, .tags = {0}, .title = "d"}.ToRecord();
+    EXPECT_EQ(Raised([&] { wide.base->AppendRecord(record); }), message);
+    wide.base->UnlinkIndex(*index);
+    QelDiscard(std::move(index));
+    wide.ExpectAsStored();
+  }
+}
+
+// A counted index without its event, or a usual index without its compare, refuses every change
+// that reaches it, and no other index takes the change, whether they are active or locked.
+TEST_F(RecordBaseTest, AnIndexThatLacksItsCallbackRefusesTheChangeBeforeAnyIndexTakesIt) {
+  using TakeAway = std::function<std::function<void()>(SampleContext&)>;
+  const auto without = [](auto& callback) -> std::function<void()> {
+    return [&callback, kept = std::exchange(callback, nullptr)] { callback = kept; };
+  };
+  const std::pair<TakeAway, std::string> kCases[] = {
+      {[&](SampleContext& c) { return without(c.length_cache->CountVal); },
+       "CountVal not assigned for index TIntCasheV01"},
+      {[&](SampleContext& c) { return without(c.parity_sets->CountVal); },
+       "CountVal not assigned for index TBitIndCtV01"},
+      {[&](SampleContext& c) { return without(c.weight_order->CountVal); },
+       "CountVal not assigned for index TUsualCntV01"},
+      {[&](SampleContext& c) { return without(c.weight_order->Compare); },
+       "Compare not assigned for index TUsualCntV01"},
+      {[&](SampleContext& c) { return without(c.tag_order->Compare); },
+       "Compare not assigned for index TUsualIndV01"},
+  };
+  constexpr int32_t kRec = 45;  // beyond those that the model changes
+  for (const auto& [take_away, message] : kCases) {
+    for (const TIndexLockState state : {lsActive, lsLocked}) {
+      SCOPED_TRACE(message);
+      Change(20);
+      model.Store(*db, kRec, {.region = 2, .tags = {1, 4}, .title = "rod red ", .weight = 5});
+      SetState(state);
+      const std::function<void()> give_back = take_away(*db);
+      std::vector<std::byte> record =
+          SampleRow{.region = 3, .tags = {2}, .title = "reed ", .weight = 1}.ToRecord();
+      EXPECT_EQ(Raised([&] { db->base->StoreRecord(kRec, record); }), message);
+      EXPECT_EQ(Raised([&] { db->base->DeleteRecord(kRec); }), message);
+      give_back();
+      SetState(lsActive);
+      ExpectAgreement();
+      Reopen();
+      ExpectAgreement();
+    }
+  }
 }
 
 TEST_F(RecordBaseTest, KeepsToTheLimitsOfRecordsAndNumbers) {
