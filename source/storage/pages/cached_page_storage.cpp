@@ -1,6 +1,7 @@
 #include "storage/pages/cached_page_storage.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "frame/errors.h"
@@ -108,9 +109,21 @@ void RkPageStorageOnFile::WriteOverdue() {
   for (; !overdue_.empty(); overdue_.pop_back()) WriteBackBuffer(overdue_.back());
 }
 
+// One page that cannot be written keeps no other from the file: the start page of a container may
+// be the one that says that the file is not whole.
 void RkPageStorageOnFile::FlushCache() {
-  WriteOverdue();
-  for (Buffer& slot : ring_) WriteBackBuffer(slot);
+  std::exception_ptr failure;
+  const auto write_back = [&](Buffer& buffer) {
+    try {
+      WriteBackBuffer(buffer);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::ranges::for_each(overdue_, write_back);
+  std::erase(overdue_, nullptr);
+  std::ranges::for_each(ring_, write_back);
+  if (failure) std::rethrow_exception(failure);
   ring_pos_ = 0;
 }
 

@@ -159,6 +159,27 @@ TEST_F(PageFileTest, ACachedPageThatCannotBeWrittenStaysPending) {
   EXPECT_EQ(MarksOf(*OpenPageFile(path, omReadOnly, false)), expected);
 }
 
+TEST_F(PageFileTest, ACachedPageThatCannotBeWrittenKeepsNoOtherFromTheFile) {
+  const auto marks_on_disk = [&] {
+    const std::string file = ReadWholeFile(path);
+    Marks marks;
+    for (size_t offset = 0; offset < file.size(); offset += kPageSize) {
+      marks.push_back(LoadLE<int32_t>(AsBytes(file), offset));
+    }
+    return marks;
+  };
+  const Ref<IRkPageStorage> pages = MakeRef<RkPageStorageOnFile>(path, omCreate, kPageSize);
+  pages->SetPageCount(6);
+  {
+    const FileSizeLimit limit(3 * kPageSize);
+    for (const int32_t index : {5, 1, 0}) Mark(*pages, index, index + 1);  // in this order
+    EXPECT_EQ(Raised([&] { pages->Flush(); }), "RkPageStorageOnFile.UnLockPage: File write error");
+  }
+  EXPECT_EQ(marks_on_disk(), (Marks{1, 2, 0, 0, 0, 0}));
+  pages->Flush();
+  EXPECT_EQ(marks_on_disk(), (Marks{1, 2, 0, 0, 0, 6}));
+}
+
 TEST_F(PageFileTest, ReadersKeepTheirBytesWhileThePageIsCopied) {
   const Ref<IRkPageStorage> pages = Transacted(OpenPageFile(path, omCreate, false));
   pages->SetPageCount(20);
