@@ -11,7 +11,9 @@
 
 namespace rkdb {
 
-// The message of the `Error` that `call` raises; "(nothing raised)" when it returns.
+inline constexpr std::string_view kNothingRaised = "(nothing raised)";
+
+// The message of the `Error` that `call` raises; `kNothingRaised` when it returns.
 template <class Error = Exception, class Call>
 std::string Raised(Call&& call) {
   try {
@@ -19,7 +21,7 @@ std::string Raised(Call&& call) {
   } catch (const Error& error) {
     return error.what();
   }
-  return "(nothing raised)";
+  return std::string(kNothingRaised);
 }
 
 // The size of a long test: what the environment variable `name` says, or else `usual`.

@@ -80,7 +80,10 @@ void RkPacketStorageCont_01::SetRoot(uint8_t index, int32_t value) {
 
 void RkPacketStorageCont_01::Commit() {
   Guarded([this] {
-    if (modified_) WriteStartPage();
+    if (modified_) {
+      FlushBeforeClosing();
+      WriteStartPage();
+    }
     if (unflushed_) page_storage_->Flush();
     unflushed_ = false;
   });

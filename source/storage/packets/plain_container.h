@@ -36,6 +36,10 @@ class RkPacketStorageCont_01 : public PagedContainer {
 
  protected:
   virtual std::string_view GetSignature() const { return kSignature; }
+
+  // Hands every other page over before the start page says that they are whole.
+  virtual void FlushBeforeClosing() { page_storage_->Flush(); }
+
   void AfterConstruction() override;
 
  private:

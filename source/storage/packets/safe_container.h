@@ -28,6 +28,7 @@ class RkPacketStorageSafe final : public RkPacketStorageCont_01 {
 
  private:
   std::string_view GetSignature() const override { return kSignature; }
+  void FlushBeforeClosing() override {}  // the commit of the transaction takes all pages at once
   void AfterConstruction() override;
   void BeforeDestruction() noexcept override;
 

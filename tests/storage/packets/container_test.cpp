@@ -176,6 +176,36 @@ TEST_P(ContainerTest, AFullDiskLosesNothing) {
   ExpectHolds(*storage, model.packets);
 }
 
+// A file whose pages cannot all be written back: a commit that fails does not leave them behind a
+// start page that says they are whole, neither then nor as the container closes.
+TEST_P(ContainerTest, ACommitThatCannotWriteEveryPageIsNotTakenForDone) {
+  Packets before;
+  for (int page = 0; page < 4; ++page) before[Add(*storage, kWholePage)] = kWholePage;
+  Reopen();
+  Packets after = before;
+  bool committed = false;
+  {
+    const FileSizeLimit limit(3 * kPageSize);
+    for (auto& [id, content] : after) {
+      int32_t same_id = id;
+      const std::string changed(kPageSize, 'x');
+      if (Raised([&] { storage->UpdatePacket(same_id, AsBytes(changed)); }) == kNothingRaised) {
+        content = changed;
+      }
+    }
+    Raised([&] { storage->DeletePacket(0); });  // opens the start page, where there is room
+    committed = Raised([&] { storage->Commit(); }) == kNothingRaised;
+    storage = nullptr;
+  }
+  const std::string failure = Raised([&] { Reopen(); });
+  if (!committed && !GetParam().safe) {
+    EXPECT_EQ(failure, "Invalid StartPage CRC");
+  } else {
+    ASSERT_EQ(failure, kNothingRaised);
+    ExpectHolds(*storage, committed ? after : before);
+  }
+}
+
 TEST_P(ContainerTest, RefusalsChangeNothingAndAreNoFaults) {
   const Packets packets{{Add(*storage, "kept"), "kept"}};
   int32_t id = packets.begin()->first;
