@@ -8,6 +8,8 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -238,6 +240,90 @@ TEST_P(FileSizeLimitTest, OfTheTemporaryFileIsAnExceptionToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileSizeLimitTest, testing::Combine(testing::Bool(), testing::Bool()));
+
+// A plain database has no commit to fall back on. Once a Flush has failed, its release leaves a
+// file that does not open, until a later Flush succeeds and leaves every row whole.
+class PlainFlushTest : public testing::TestWithParam<bool> {  // whether the file is mapped
+ protected:
+  struct Run {
+    DatabaseModel model{3};      // has the changes that did not raise
+    bool change_failed = false;  // on a plain database, one may leave a part of itself
+    std::vector<bool> flushes;   // whether each succeeded
+  };
+
+  // Both sets of changes with a Flush after each, and one more after a failure. A late limit comes
+  // after the changes, so that only the Flush meets it. The host releases the database under the
+  // limit, or else it `retries`: it flushes once more when the space has come back.
+  Run RunUnder(int64_t bytes, bool late, bool retries) const {
+    std::filesystem::remove(path);
+    Run run;
+    std::optional<FileSizeLimit> limit;
+    if (!late) limit.emplace(bytes);
+    Ref<IRkDBDatabase> db =
+        LoadDatabase(RkCreatePacketStorage(OpenPageFile(path, omCreate, GetParam()), false, ""),
+                     DatabaseModel::Provider());
+    const auto make = [&](std::span<const Change> changes) {
+      for (const Change& change : changes) {
+        run.change_failed |= Raised([&] { run.model.Make(change, db.Get()); }) != kNothingRaised;
+      }
+    };
+    const auto flush = [&] {
+      run.flushes.push_back(Raised([&] { db->Flush(); }) == kNothingRaised);
+      return run.flushes.back();
+    };
+    DatabaseModel::CreateSchema(*db);
+    make(kFirstChanges);
+    if (!flush()) flush();
+    make(kSecondChanges);
+    if (late) limit.emplace(bytes);
+    if (!flush()) flush();
+    if (retries) {
+      limit.reset();
+      flush();
+    }
+    db = nullptr;
+    return run;
+  }
+
+  const TempDir dir;
+  const std::string path = dir.File("plain");
+};
+
+TEST_P(PlainFlushTest, FailedLeavesAFileThatDoesNotOpenUntilOneSucceeds) {
+  int32_t refused = 0;
+  for (int64_t bytes = 2 * kPageSize; bytes < 30 * kPageSize && !HasFailure();
+       bytes += kPageSize / 2) {
+    for (const bool late : {false, true}) {
+      for (const bool retries : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << bytes << (late ? " late" : "") << (retries ? " retried" : ""));
+        const Run run = RunUnder(bytes, late, retries);
+        EXPECT_TRUE(run.flushes.back() || !retries);
+        Ref<IRkDBDatabase> db;
+        const std::string failure = Raised([&] {
+          db = LoadDatabase(RkOpenPacketStorage(OpenPageFile(path, omReadWrite, GetParam())),
+                            DatabaseModel::Provider());
+        });
+        if (!run.flushes.back()) {
+          ++refused;
+          EXPECT_EQ(failure, "Invalid StartPage CRC");
+          continue;
+        }
+        ASSERT_EQ(failure, kNothingRaised);
+        const Ref<IRkDBTable> table = db->GetTableByName(DatabaseModel::kTableName);
+        for (const int32_t id : Members(*table->GetExistingRows())) {
+          EXPECT_TRUE(table->GetDocument(id)) << id;
+        }
+        if (!run.change_failed) {
+          EXPECT_EQ(run.model.DifferenceFrom(*db), "");
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlainFlushTest, testing::Bool());
 
 // A table update that fails part-way on a safe database: applied again, it makes the rows whole,
 // or else no later Flush succeeds and the file keeps the rows it had. One that raises nothing

@@ -60,7 +60,8 @@ class IRkPacketStorage : public virtual IRkInterface {
   virtual uint64_t GetFaultCount() { return 0; }
 
   // Declares the uncommitted changes half-made. A container with transactions never commits again,
-  // and its `Commit` raises; one without has no earlier state to keep, and carries on.
+  // and its `Commit` raises. One without has no earlier state to keep, and carries on; but only a
+  // `Commit` closes it again, and released before that, it leaves a file that does not open.
   virtual void Abandon() noexcept {}
 };
 

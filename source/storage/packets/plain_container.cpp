@@ -59,6 +59,10 @@ void RkPacketStorageCont_01::AfterConstruction() {
   LoadStartPage();
 }
 
+void RkPacketStorageCont_01::BeforeDestruction() noexcept {
+  if (!abandoned_) PagedContainer::BeforeDestruction();
+}
+
 int32_t RkPacketStorageCont_01::GetPacketCount() {
   const RkGlobalLock lock;
   return packet_count_;
@@ -85,8 +89,13 @@ void RkPacketStorageCont_01::Commit() {
       WriteStartPage();
     }
     if (unflushed_) page_storage_->Flush();
-    unflushed_ = false;
+    unflushed_ = abandoned_ = false;
   });
+}
+
+void RkPacketStorageCont_01::Abandon() noexcept {
+  const RkGlobalLock lock;
+  abandoned_ = !read_only_;
 }
 
 void RkPacketStorageCont_01::MarkModified() {

@@ -12,7 +12,8 @@ namespace rkdb {
 // The plain container: a start page with the root cells, then packets placed by first fit.
 //
 // It changes its pages in place. From the first change until the commit the start page fails its
-// checksum, so a file that was left in between does not open again.
+// checksum, so a file that was left in between does not open again. Nor does one whose change was
+// cut short: with no earlier state to go back to, only a later commit may close the start page.
 class RkPacketStorageCont_01 : public PagedContainer {
  public:
   static constexpr std::string_view kSignature = "{C914F03C-32E8-4369-BD58-ED1AA21C6C3C}";
@@ -34,6 +35,9 @@ class RkPacketStorageCont_01 : public PagedContainer {
   void SetRoot(uint8_t index, int32_t value) final;
   void Commit() override;
 
+  // Its release then leaves the start page open, as a process that is killed would.
+  void Abandon() noexcept override;
+
  protected:
   virtual std::string_view GetSignature() const { return kSignature; }
 
@@ -41,6 +45,7 @@ class RkPacketStorageCont_01 : public PagedContainer {
   virtual void FlushBeforeClosing() { page_storage_->Flush(); }
 
   void AfterConstruction() override;
+  void BeforeDestruction() noexcept override;
 
  private:
   void MarkModified() final;
@@ -58,6 +63,7 @@ class RkPacketStorageCont_01 : public PagedContainer {
   const std::optional<std::string> new_description_;
   bool modified_ = false;   // the start page is marked as open for writing
   bool unflushed_ = false;  // some page has changed since the last flush that succeeded
+  bool abandoned_ = false;  // a change was cut short since the last commit that succeeded
 };
 
 }  // namespace rkdb

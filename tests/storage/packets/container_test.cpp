@@ -225,6 +225,7 @@ TEST_P(ContainerTest, RefusalsChangeNothingAndAreNoFaults) {
   ExpectHolds(*storage, packets);
 }
 
+// A plain one has no earlier state to go back to, and commits them when asked.
 TEST_P(ContainerTest, OnlyASafeContainerGivesUpAbandonedChanges) {
   Packets packets{{Add(*storage, "old"), "old"}};
   storage->Commit();
@@ -234,10 +235,26 @@ TEST_P(ContainerTest, OnlyASafeContainerGivesUpAbandonedChanges) {
     EXPECT_THROW(storage->Commit(), Exception);
     EXPECT_THROW(storage->GetPageStorage()->Flush(), Exception);
   } else {
+    storage->Commit();
     packets[id] = "new";
   }
   Reopen();
   ExpectHolds(*storage, packets);
+}
+
+// Closed without that commit, a plain one leaves the file as a crash would.
+TEST_P(ContainerTest, NoKindCommitsAbandonedChangesAsItCloses) {
+  const Packets packets{{Add(*storage, "old"), "old"}};
+  storage->Commit();
+  Add(*storage, "new");
+  storage->Abandon();
+  const std::string failure = Raised([&] { Reopen(); });
+  if (GetParam().safe) {
+    ASSERT_EQ(failure, kNothingRaised);
+    ExpectHolds(*storage, packets);
+  } else {
+    EXPECT_EQ(failure, "Invalid StartPage CRC");
+  }
 }
 
 TEST_P(ContainerTest, AFailedOpenLeavesTheFileAsItWas) {
