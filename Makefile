@@ -1,4 +1,5 @@
-# Shortcuts over CMake. Each one first installs the Debian packages that it lacks.
+# Shortcuts over CMake. Each one first installs the Debian packages that it lacks; `./run TARGET`
+# does the same for make itself.
 
 JOBS ?= $(shell nproc)
 NEED = scripts/install_packages.sh
