@@ -2,7 +2,10 @@
 # does the same for make itself.
 
 JOBS ?= $(shell nproc)
+# A new compiler's new warning must not stop a user's build; .ci/run sets this to ON.
+WARNINGS_AS_ERRORS ?= OFF
 NEED = scripts/install_packages.sh
+RELEASE = cmake --preset release --log-level=WARNING -DRKDB_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS)
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
@@ -14,7 +17,7 @@ all: configure
 
 configure:
 	@$(NEED) g++ cmake ninja-build libgtest-dev libgmock-dev
-	cmake --preset release --log-level=WARNING
+	$(RELEASE)
 
 test: all
 	$(CTEST) build
@@ -26,7 +29,7 @@ demo: configure
 # BENCH_ARGS is the scale and the number of rounds, by default "1 5".
 bench: configure
 	@$(NEED) libsqlite3-dev wamerican
-	cmake --preset release --log-level=WARNING -DRKDB_BUILD_BENCH=ON
+	$(RELEASE) -DRKDB_BUILD_BENCH=ON
 	cmake --build build --target rkdb_bench
 	cd build && bench/rkdb_bench $(BENCH_ARGS)
 
