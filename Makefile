@@ -63,8 +63,7 @@ fuzz:
 tidy:
 	@$(NEED) clang clang-tidy libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
 	cmake --preset asan --log-level=WARNING
-	find source -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build/asan --quiet \
-		--extra-arg=-fno-caret-diagnostics
+	scripts/tidy.sh build/asan $(JOBS)
 
 format:
 	@$(NEED) clang-format

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "contender.h"
 #include "heap_meter.h"
@@ -85,8 +86,23 @@ struct Result {
 
 using Results = std::map<std::string, Result>;
 
+// A line on standard error, apart from the report, that names each workload as it ends.
+class Progress {
+ public:
+  explicit Progress(const std::string& what) { std::fprintf(stderr, "%s:", what.c_str()); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress() { std::fputc('\n', stderr); }
+
+  void Ended(const Workload& workload) {
+    std::fprintf(stderr, " %s", workload.name);
+    std::fflush(stderr);
+  }
+};
+
 void RunRound(ContenderFactory make, const Dataset& data, const Workloads& workloads,
-              Results& results) {
+              Results& results, const std::string& what) {
+  Progress progress(what);
   const std::unique_ptr<Contender> contender = make(data);
   for (const Workload& workload : workloads) {
     Result& result = results[workload.name];
@@ -96,12 +112,14 @@ void RunRound(ContenderFactory make, const Dataset& data, const Workloads& workl
     const std::chrono::duration<double, std::micro> time = std::chrono::steady_clock::now() - start;
     result.microseconds.push_back(time.count() / static_cast<double>(workload.operations));
     if (workload.verify_by_scan) contender->Scan(result.answer);
+    progress.Ended(workload);
   }
 }
 
 // The most heap, in megabytes, that the library has in use during each workload.
 std::map<std::string, double> MeasureHeap(const Dataset& data, const Workloads& workloads,
                                           size_t baseline) {
+  Progress progress("rkdbcore's heap");
   std::map<std::string, double> peaks;
   const std::unique_ptr<Contender> contender = MakeRkdbContender(data);
   HeapMeter meter;
@@ -112,6 +130,7 @@ std::map<std::string, double> MeasureHeap(const Dataset& data, const Workloads& 
     workload.run(*contender, answer);
     const size_t peak = std::max({meter.TakePeak(), HeapInUse(), baseline});
     peaks[workload.name] = static_cast<double>(peak - baseline) / kMegabyte;
+    progress.Ended(workload);
   }
   return peaks;
 }
@@ -134,10 +153,11 @@ bool Compare(double scale, int rounds) {
   Results ours;
   Results peers;
   Results grown;
-  for (int round = 0; round < rounds; ++round) {
-    RunRound(MakeRkdbContender, data, workloads, ours);
-    RunRound(MakeSqliteContender, data, workloads, peers);
-    RunRound(MakeRkdbContender, data, grown_workloads, grown);
+  for (int round = 1; round <= rounds; ++round) {
+    const std::string of_rounds = " " + std::to_string(round) + " of " + std::to_string(rounds);
+    RunRound(MakeRkdbContender, data, workloads, ours, "rkdbcore" + of_rounds);
+    RunRound(MakeSqliteContender, data, workloads, peers, "peer" + of_rounds);
+    RunRound(MakeRkdbContender, data, grown_workloads, grown, "grown rkdbcore" + of_rounds);
   }
   const std::map<std::string, double> heap = MeasureHeap(data, workloads, baseline);
   std::filesystem::remove(kFileName);
