@@ -40,3 +40,14 @@ sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" | diff - "$root/examples
 read -ra flags < <(PKG_CONFIG_PATH="$(dirname "$library")/pkgconfig" pkg-config --cflags --libs rkdbcore)
 g++ -std=c++20 "$root/examples/books.cpp" "${flags[@]}" -o books
 LD_LIBRARY_PATH=$(dirname "$library") ./books | grep "Moby Dick"
+
+echo "It fails with a message where a lookup or a search gives null"
+while IFS='|' read -r change message; do
+  sed "$change" "$root/examples/books.cpp" >changed.cpp
+  g++ -std=c++20 changed.cpp "${flags[@]}" -o changed
+  if LD_LIBRARY_PATH=$(dirname "$library") ./changed 2>error; then exit 1; fi
+  diff error - <<<"books: $message"
+done <<'CHANGES'
+s/"~mopy"/"*"/|nothing to seek
+s/GetTableByName("Book")/GetTableByName("book")/|no table Book
+CHANGES
