@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the release build into a scratch folder and uses it from there as a host's author would.
+# Installs the release build into a scratch folder and uses it from there as a host's author would,
+# and then as the author of a transport would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scratch=$root/build/install-check
+prefix=$scratch/prefix
 rm -rf "$scratch"
-cmake --install build --prefix "$scratch/prefix" >/dev/null
+cmake --install build --prefix "$prefix" >/dev/null
 cd "$scratch"
-library=$(find "$scratch/prefix" -name librkdbcore.so)
+library=$(find "$prefix" -name librkdbcore.so)
+libraries=$(dirname "$library")
+export PKG_CONFIG_PATH=$libraries/pkgconfig LD_LIBRARY_PATH=$libraries
 
 echo "The library exports the eleven functions and nothing else"
 diff <(nm --dynamic --defined-only --format=just-symbols "$library" | LC_ALL=C sort) - <<'NAMES'
@@ -29,25 +33,69 @@ if objdump -p "$library" | grep NEEDED | grep -vE ' (libc|libm|libstdc\+\+|libgc
   exit 1
 fi
 
+echo "The default install holds what a host needs, and no inner headers"
+diff <(cd "$prefix" && find . -type f | grep -vx '\./include/rkdb/[^/]*\.h' | LC_ALL=C sort) - <<'FILES'
+./lib/cmake/rkdbcore/rkdbcore-config-version.cmake
+./lib/cmake/rkdbcore/rkdbcore-config.cmake
+./lib/cmake/rkdbcore/rkdbcore-targets-release.cmake
+./lib/cmake/rkdbcore/rkdbcore-targets.cmake
+./lib/librkdbcore.so
+./lib/librkdbhost.a
+./lib/pkgconfig/rkdbcore.pc
+FILES
+diff <(cd "$prefix/include/rkdb" && ls) <(cd "$root/include/rkdb" && ls)
+
 echo "The examples build against the CMake package"
-cmake -S "$root/examples" -B examples -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
-cmake --build examples >/dev/null
-examples/rkdb_demo >/dev/null
+cmake -S "$root/examples" -B examples-build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build examples-build >/dev/null
+examples-build/rkdb_demo >/dev/null
 
 echo "The README's program is examples/books.cpp, and builds with pkg-config"
 # shellcheck disable=SC2016
 sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" | diff - "$root/examples/books.cpp"
-read -ra flags < <(PKG_CONFIG_PATH="$(dirname "$library")/pkgconfig" pkg-config --cflags --libs rkdbcore)
+read -ra flags < <(pkg-config --cflags --libs rkdbcore)
 g++ -std=c++20 "$root/examples/books.cpp" "${flags[@]}" -o books
-LD_LIBRARY_PATH=$(dirname "$library") ./books | grep "Moby Dick"
+./books | grep "Moby Dick"
 
 echo "It fails with a message where a lookup or a search gives null"
 while IFS='|' read -r change message; do
   sed "$change" "$root/examples/books.cpp" >changed.cpp
+  read -ra flags < <(pkg-config --cflags --libs rkdbcore)
   g++ -std=c++20 changed.cpp "${flags[@]}" -o changed
-  if LD_LIBRARY_PATH=$(dirname "$library") ./changed 2>error; then exit 1; fi
+  if ./changed 2>error; then exit 1; fi
   diff error - <<<"books: $message"
 done <<'CHANGES'
 s/"~mopy"/"*"/|nothing to seek
 s/GetTableByName("Book")/GetTableByName("book")/|no table Book
 CHANGES
+
+echo "The component transport adds rkdb::static and the inner headers, which find_package can require"
+mkdir transport
+cat >transport/CMakeLists.txt <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(transport CXX)
+find_package(rkdbcore REQUIRED COMPONENTS transport)
+add_executable(transport transport.cpp)
+target_link_libraries(transport PRIVATE rkdb::static)
+CMAKE
+cat >transport/transport.cpp <<'CPP'
+#include <rkdb/rkdb.h>
+
+#include "remote/server_stubs.h"
+
+int main() {
+  rkdb::RkDBInitialize("");
+  rkdb::Ref<rkdb::IRkDBDatabase> db;
+  rkdb::RkDBCreate("transport", {}, db);
+  const rkdb::Ref<rkdb::IRMIServerObject> stub =
+      rkdb::MakeRef<rkdb::srvobject_IRkDBDatabase_stub>(db);
+  return stub ? 0 : 1;
+}
+CPP
+if cmake -S transport -B transport/refused -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >&/dev/null; then
+  exit 1
+fi
+cmake --install "$root/build" --prefix "$prefix" --component transport >/dev/null
+cmake -S transport -B transport/build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build transport/build >/dev/null
+(cd transport && build/transport)
