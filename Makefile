@@ -9,7 +9,7 @@ RELEASE = cmake --preset release --log-level=WARNING -DRKDB_WARNINGS_AS_ERRORS=$
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo bench test-asan test-tsan fuzz check-install tidy format \
+.PHONY: all configure test demo install bench test-asan test-tsan fuzz check-install tidy format \
 	check-format clean
 
 all: configure
@@ -25,6 +25,13 @@ test: all
 demo: configure
 	cmake --build build --target rkdb_demo
 	cd build && examples/rkdb_demo
+
+# Installs what `make` built under /usr/local, with pkg-config to find it there. It neither
+# configures nor builds, so that it may run as root after a user's own build.
+install:
+	@$(NEED) pkgconf
+	cmake --install build
+	ldconfig
 
 # BENCH_ARGS is the scale and the number of rounds, by default "1 5".
 bench: configure

@@ -50,12 +50,17 @@ cmake -S "$root/examples" -B examples-build -G Ninja -DCMAKE_PREFIX_PATH="$prefi
 cmake --build examples-build >/dev/null
 examples-build/rkdb_demo >/dev/null
 
-echo "The README's program is examples/books.cpp, and builds with pkg-config"
-# shellcheck disable=SC2016
-sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" | diff - "$root/examples/books.cpp"
-read -ra flags < <(pkg-config --cflags --libs rkdbcore)
-g++ -std=c++20 "$root/examples/books.cpp" "${flags[@]}" -o books
-./books | grep "Moby Dick"
+echo "The README's program is examples/books.cpp, and builds with its CMake lines and its g++ line"
+readme_block() { sed -n "/^\`\`\`$1\$/,/^\`\`\`\$/{/^\`\`\`/!p}" "$root/README.md"; }
+readme_block cpp | diff - "$root/examples/books.cpp"
+mkdir host
+readme_block cmake >host/CMakeLists.txt
+cp "$root/examples/books.cpp" host/
+cmake -S host -B host/build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build host/build >/dev/null
+host/build/my_host | grep -x "DocID: 1, Data: ( Year: 1851, Title: 'Moby Dick' )"
+ln -s "$root/examples" examples
+bash -c "$(grep -m 1 'pkg-config --cflags --libs rkdbcore' "$root/README.md")" | grep "Moby Dick"
 
 echo "It fails with a message where a lookup or a search gives null"
 while IFS='|' read -r change message; do
