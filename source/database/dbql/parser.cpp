@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/dbql/statements.h"
 #include "database/dbql/token_stream.h"
@@ -39,6 +40,10 @@ std::string Unquote(std::string_view token) {
 }
 
 // A recursive descent over the grammar of docs/dbql.md. The first error raises.
+//
+// Lists within lists are read without recursion: the lists that are open wait on a stack of the
+// parser's own, so the nesting that the parser's stack height allows costs memory, not machine
+// stack. Every other rule nests no deeper than the grammar's few levels.
 class Parser : TokenStream {
  public:
   Parser(Ref<IStringProvider> provider, TLexOwnerList& statements)
@@ -51,6 +56,125 @@ class Parser : TokenStream {
   }
 
  private:
+  // An item of a list, as the nested reading takes it: either the whole item, or the start of an
+  // item that holds a list of its own, whose opening token has been taken. `Pending` is what the
+  // item keeps until that list is closed.
+  template <class Pending>
+  struct Begun {
+    const TLexStmt* item = nullptr;
+    TLexStmtList* list = nullptr;
+    TLexToken closing = END_OF_INPUT;
+    Pending pending{};
+  };
+
+  // Each kind of item has a `Begin`, which reads an item up to the opening of its list or to its
+  // end, and an `End`, which reads the rest of it after the closing token of its list.
+  struct ValueItem {
+    using Pending = int;  // the height where the value begins
+
+    static Begun<Pending> Begin(Parser& parser) {
+      const int height = parser.Height();
+      if (parser.Accept(LEFT_PAREN)) {
+        return {.list = &parser.New<TLexStmtListGrp>(), .closing = RIGHT_PAREN, .pending = height};
+      }
+      if (parser.Accept(LEFT_BRACKET)) {
+        auto& array = parser.New<TLexStmtListArr>();
+        if (!parser.Accept(RIGHT_BRACKET)) {
+          return {.list = &array, .closing = RIGHT_BRACKET, .pending = height};
+        }
+        parser.ReduceTo(height);
+        return {.item = &array};
+      }
+      const TLexStmt& constant = parser.Constant();
+      parser.ReduceTo(height);
+      return {.item = &constant};
+    }
+
+    static const TLexStmt& End(Parser& parser, const TLexStmtList& list, Pending height) {
+      parser.ReduceTo(height);
+      return list;
+    }
+  };
+
+  // A column of an INSERT, with the columns of its group.
+  struct ColumnItem {
+    struct Pending {
+      TLexIdent* column = nullptr;
+      int height = 0;
+    };
+
+    static Begun<Pending> Begin(Parser& parser) {
+      const int height = parser.Height();
+      auto& column = parser.New<TLexIdent>();
+      column.Name = parser.Name();
+      if (parser.Accept(LEFT_PAREN)) {
+        return {.list = &parser.New<TLexStmtListFields>(),
+                .closing = RIGHT_PAREN,
+                .pending = {&column, height}};
+      }
+      parser.ReduceTo(height);
+      return {.item = &column};
+    }
+
+    static const TLexStmt& End(Parser& parser, const TLexStmtList& list, Pending pending) {
+      pending.column->SubColumns = &static_cast<const TLexStmtListFields&>(list);
+      parser.ReduceTo(pending.height);
+      return *pending.column;
+    }
+  };
+
+  // A column of CREATE TABLE, whose type may be a group of columns.
+  struct ColumnDefinitionItem {
+    struct Pending {
+      TLexStmtTableElement* column = nullptr;
+      TLexStmtType* type = nullptr;
+      int height = 0;
+      int type_height = 0;
+    };
+
+    static Begun<Pending> Begin(Parser& parser) {
+      Pending pending{.height = parser.Height()};
+      pending.column = &parser.New<TLexStmtTableElement>();
+      pending.column->ColumnName = parser.Name();
+      pending.type_height = parser.Height();
+      pending.type = &parser.New<TLexStmtType>();
+      if (parser.PlainOrLinkType(*pending.type)) return {.item = &Finish(parser, pending)};
+      pending.type->ValueType = dbtGroup;
+      parser.Expect(LEFT_PAREN);
+      return {.list = &parser.New<TLexStmtList>(), .closing = RIGHT_PAREN, .pending = pending};
+    }
+
+    static const TLexStmt& End(Parser& parser, const TLexStmtList& list, Pending pending) {
+      pending.type->GroupColumns = &list;
+      return Finish(parser, pending);
+    }
+
+   private:
+    // Reads the flags after the base type.
+    static const TLexStmt& Finish(Parser& parser, Pending pending) {
+      parser.ReduceTo(pending.type_height);
+      TLexStmtType& type = *pending.type;
+      while (!(type.IsArray && type.DollarFlag) && parser.Accept(LEFT_BRACKET)) {
+        bool& flag = !type.DollarFlag && parser.Accept(DOLLAR) ? type.DollarFlag : type.IsArray;
+        if (std::exchange(flag, true)) RaiseSyntaxError();
+        parser.Expect(RIGHT_BRACKET);
+      }
+      pending.column->ColumnType = &type;
+      parser.ReduceTo(pending.height);
+      return *pending.column;
+    }
+  };
+
+  // A parameter of CREATE INDEX, which holds no list.
+  struct IdentifierItem {
+    struct Pending {};
+
+    static Begun<Pending> Begin(Parser& parser) { return {.item = &parser.Identifier()}; }
+    static const TLexStmt& End(Parser& /*parser*/, const TLexStmtList& list, Pending /*none*/) {
+      return list;
+    }
+  };
+
   const TLexStmt& Statement() {
     const Rule rule(*this);
     if (Accept(INSERT)) return Insert();
@@ -63,43 +187,24 @@ class Parser : TokenStream {
   const TLexStmt& CreateTable() {
     auto& statement = New<TLexStmtCreateTable>();
     statement.TableName = Name();
-    statement.Columns = &Parenthesised<TLexStmtList>(&Parser::ColumnDefinition);
+    statement.Columns = &Parenthesised<TLexStmtList, ColumnDefinitionItem>();
     statement.Compressed = Accept(COMPRESSED);
     return statement;
   }
 
-  const TLexStmt& ColumnDefinition() {
-    const Rule rule(*this);
-    auto& column = New<TLexStmtTableElement>();
-    column.ColumnName = Name();
-    TLexStmtType& type = BaseType();
-    while (!(type.IsArray && type.DollarFlag) && Accept(LEFT_BRACKET)) {
-      bool& flag = !type.DollarFlag && Accept(DOLLAR) ? type.DollarFlag : type.IsArray;
-      if (std::exchange(flag, true)) RaiseSyntaxError();
-      Expect(RIGHT_BRACKET);
-    }
-    column.ColumnType = &type;
-    return column;
-  }
-
-  TLexStmtType& BaseType() {
-    const Rule rule(*this);
-    auto& type = New<TLexStmtType>();
+  // Any base type but a group. Returns false, having read nothing, for a group.
+  bool PlainOrLinkType(TLexStmtType& type) {
     for (const auto& [token, value_type] : kPlainTypes) {
       if (!Accept(token)) continue;
       type.ValueType = value_type;
-      return type;
+      return true;
     }
-    if (Accept(LINK)) {
-      type.ValueType = dbtLink;
-      Expect(LEFT_PAREN);
-      type.LinkTable = Name();
-      Expect(RIGHT_PAREN);
-    } else {
-      type.ValueType = dbtGroup;
-      type.GroupColumns = &Parenthesised<TLexStmtList>(&Parser::ColumnDefinition);
-    }
-    return type;
+    if (!Accept(LINK)) return false;
+    type.ValueType = dbtLink;
+    Expect(LEFT_PAREN);
+    type.LinkTable = Name();
+    Expect(RIGHT_PAREN);
+    return true;
   }
 
   const TLexStmt& DropTable() {
@@ -115,7 +220,7 @@ class Parser : TokenStream {
     Expect(INDEX);
     statement.IndexName = Name();
     if (Peek() == LEFT_PAREN) {
-      const auto& params = Parenthesised<TLexStmtList>(&Parser::Identifier);
+      const auto& params = Parenthesised<TLexStmtList, IdentifierItem>();
       for (int32_t i = 0; i < params.Count(); ++i) {
         StrArrayAdd(statement.Params, params.Items(i)->ToText());
       }
@@ -149,31 +254,13 @@ class Parser : TokenStream {
     if (Accept(INTCONST)) statement.RowId = StrToIntegerChecked(TokenText());
     statement.Columns = OptionalColumns();
     Expect(VALUES);
-    statement.Values = &Parenthesised<TLexStmtListGrp>(&Parser::Value);
+    statement.Values = &Parenthesised<TLexStmtListGrp, ValueItem>();
     return statement;
   }
 
   const TLexStmtListFields* OptionalColumns() {
     const Rule rule(*this);
-    return Peek() == LEFT_PAREN ? &Parenthesised<TLexStmtListFields>(&Parser::Column) : nullptr;
-  }
-
-  const TLexStmt& Column() {
-    const Rule rule(*this);
-    auto& column = New<TLexIdent>();
-    column.Name = Name();
-    column.SubColumns = OptionalColumns();
-    return column;
-  }
-
-  const TLexStmt& Value() {
-    const Rule rule(*this);
-    if (Peek() == LEFT_PAREN) return Parenthesised<TLexStmtListGrp>(&Parser::Value);
-    if (!Accept(LEFT_BRACKET)) return Constant();
-    auto& array = New<TLexStmtListArr>();
-    if (Peek() != RIGHT_BRACKET) ReadItems(array, &Parser::Value);
-    Expect(RIGHT_BRACKET);
-    return array;
+    return Peek() == LEFT_PAREN ? &Parenthesised<TLexStmtListFields, ColumnItem>() : nullptr;
   }
 
   const TLexStmt& Update() {
@@ -207,24 +294,44 @@ class Parser : TokenStream {
     return std::string(TokenText());
   }
 
-  using ItemRule = const TLexStmt& (Parser::*)();
-
-  template <class List>
-  List& Parenthesised(ItemRule item) {
+  template <class List, class Item>
+  List& Parenthesised() {
     auto& list = New<List>();
     Expect(LEFT_PAREN);
-    ReadItems(list, item);
-    Expect(RIGHT_PAREN);
+    ReadNested<Item>(list, RIGHT_PAREN);
     return list;
   }
 
-  // One item or more, separated by commas.
-  void ReadItems(TLexStmtList& list, ItemRule item) {
-    const Rule rule(*this);
-    do {
-      list.Add((this->*item)());
-      rule.Reduce();
-    } while (Accept(COMMA));
+  // Reads one item or more, separated by commas, into `list`, and then the `closing` token.
+  template <class Item>
+  void ReadNested(TLexStmtList& list, TLexToken closing) {
+    // A list whose items are being read. Beneath it on the stack lies the list of the item that
+    // holds it, and `holder` is what that item keeps meanwhile.
+    struct Open {
+      TLexStmtList* list;
+      TLexToken closing;
+      int items_height;
+      typename Item::Pending holder;
+    };
+    std::vector<Open> open{{&list, closing, Height(), {}}};
+    for (;;) {
+      Begun<typename Item::Pending> begun = Item::Begin(*this);
+      if (!begun.item) {
+        open.push_back({begun.list, begun.closing, Height(), begun.pending});
+        continue;
+      }
+      for (const TLexStmt* item = begun.item;;) {
+        Open& top = open.back();
+        top.list->Add(*item);
+        ReduceTo(top.items_height);
+        if (Accept(COMMA)) break;
+        Expect(top.closing);
+        const Open closed = top;
+        open.pop_back();
+        if (open.empty()) return;
+        item = &Item::End(*this, *closed.list, closed.holder);
+      }
+    }
   }
 
   template <class T, class... Args>

@@ -20,18 +20,23 @@ class TokenStream {
   // Lives while a rule of the grammar is read.
   class Rule {
    public:
-    explicit Rule(TokenStream& stream) : stream_(stream), base_(stream.entries_) {}
+    explicit Rule(TokenStream& stream) : stream_(stream), base_(stream.Height()) {}
     Rule(const Rule&) = delete;
     Rule& operator=(const Rule&) = delete;
     ~Rule() { Reduce(); }
 
     // Makes one entry of all that the rule has read so far.
-    void Reduce() const { stream_.entries_ = base_ + 1; }
+    void Reduce() const { stream_.ReduceTo(base_); }
 
    private:
     TokenStream& stream_;
     int base_;
   };
+
+  // The same by hand, for a rule that ends in another function than it began: the height of the
+  // stack where it begins, and its end, which makes one entry of all above that height.
+  int Height() const { return entries_; }
+  void ReduceTo(int height) { entries_ = height + 1; }
 
   explicit TokenStream(Ref<IStringProvider> provider) : scanner_(std::move(provider)) {}
 

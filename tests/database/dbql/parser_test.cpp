@@ -10,6 +10,7 @@
 #include "database/dbql/scanner.h"
 #include "database/dbql/statements.h"
 #include "support/expectations.h"
+#include "support/thread_stack.h"
 
 namespace rkdb {
 namespace {
@@ -21,6 +22,9 @@ using Tokens = std::vector<std::pair<TLexToken, std::string>>;
 
 constexpr std::string_view kSyntaxError = "ERROR: syntax error\")";
 constexpr std::string_view kStackOverflow = "ERROR: yyparse stack overflow\")";
+
+// Far less than the parser's stack would take on the machine's, at one frame for each entry.
+constexpr size_t kSmallStack = 64 << 10;
 
 Tokens Scan(std::string_view text) {
   TLexHelper2 scanner(MakeRef<TTextStringProvider>(text));
@@ -127,23 +131,41 @@ TEST(ParserTest, RefusesAnythingElse) {
       StartsWith("Invalid double value: \"999"));
 }
 
+// A statement whose lists lie `depth` deep within one another.
+struct Nesting {
+  const char *start, *opening, *core, *closing, *end;
+  int deepest;
+
+  std::string Text(int depth) const {
+    return start + Repeated(opening, depth) + core + Repeated(closing, depth) + end;
+  }
+};
+
+constexpr Nesting kNestings[] = {{"INSERT INTO T VALUES ", "(", "1", ")", "", 2040},
+                                 {"INSERT INTO T 1 VALUES (", "[1,", "[]", "]", ")", 679},
+                                 {"INSERT INTO T (", "a(", "a", ")", ") VALUES (1)", 1020},
+                                 {"CREATE TABLE T ", "(a", " BYTE", ")", "", 1021}};
+
 TEST(ParserTest, LimitsNestingButNotTheLengthOfAList) {
-  struct Nesting {
-    const char *start, *opening, *core, *closing, *end;
-    int deepest;
-  };
-  for (const Nesting& nesting : {Nesting{"INSERT INTO T VALUES ", "(", "1", ")", "", 2040},
-                                 Nesting{"INSERT INTO T 1 VALUES (", "[1,", "[]", "]", ")", 679},
-                                 Nesting{"INSERT INTO T (", "a(", "a", ")", ") VALUES (1)", 1020},
-                                 Nesting{"CREATE TABLE T ", "(a", " BYTE", ")", "", 1021}}) {
-    const auto parse = [&](int depth) {
-      Parsed(nesting.start + Repeated(nesting.opening, depth) + nesting.core +
-             Repeated(nesting.closing, depth) + nesting.end);
-    };
+  for (const Nesting& nesting : kNestings) {
+    const auto parse = [&](int depth) { Parsed(nesting.Text(depth)); };
     EXPECT_NO_THROW(parse(nesting.deepest)) << nesting.start;
     EXPECT_EQ(Raised<SoftException>([&] { parse(nesting.deepest + 1); }), kStackOverflow);
   }
   EXPECT_NO_THROW(Parsed("INSERT INTO T VALUES ([" + Repeated("(1), ", 5000) + "(1)])"));
+}
+
+TEST(ParserTest, NestingCostsNoMachineStack) {
+  const auto outcome = RunInChildWithStack(kSmallStack, [] {
+    std::string results;
+    for (const Nesting& nesting : kNestings) {
+      ParseStatement(nesting.Text(nesting.deepest));
+      results += Raised<SoftException>([&] { ParseStatement(nesting.Text(nesting.deepest + 1)); });
+    }
+    return results;
+  });
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, Repeated(kStackOverflow, std::size(kNestings)));
 }
 
 }  // namespace
