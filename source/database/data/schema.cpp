@@ -25,7 +25,9 @@ void PersistField(RkPersistAction& action, RkDBFieldInfoInternal& field) {
   action.PersistValue(info.DollarFlag);
   if (action.Kind() == paLoad) CheckFieldType(info.FieldType);
   if (info.FieldType == dbtLink) action.PersistString(info.LinkTable);
-  if (info.FieldType == dbtGroup) {
+  // A nested schema is erased before the one that holds it (schema_tree.cpp).
+  const bool erased = field.SubStruct && field.SubStruct->State() == osErased;
+  if (info.FieldType == dbtGroup && !(action.Kind() == paDelete && erased)) {
     action.PersistChild(field.SubStruct);
     info.StructInfo = field.SubStruct;
   }
@@ -71,6 +73,7 @@ void RkPersistStructInfo::OnPersistAction(RkPersistAction& action) {
   for (size_t i = 0; i < count; ++i) {
     PersistField(action, i < fields_.size() ? fields_[i] : fields_.emplace_back());
   }
+  if (action.Kind() == paLoad) LoadWaiting();
 }
 
 bool RkPersistStructInfo::FindField(std::string_view name, int32_t& index) {

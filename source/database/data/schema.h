@@ -49,6 +49,7 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
   uint8_t ClassID() const override { return kClassID; }
   std::string_view ClassName() const override { return kClassName; }
   void OnPersistAction(RkPersistAction& action) override;
+  int32_t StoreInstanceTo(const Ref<IRkPacketStorage>& target) override;
 
   std::string GetName() override { return name_; }
   int32_t GetFieldCount() override { return static_cast<int32_t>(fields_.size()); }
@@ -73,6 +74,17 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
   void CheckStoredSizes();
 
  private:
+  // A tree of schemas is loaded, saved, copied, deleted and released one schema after another, not
+  // each within the one above it, so that its depth costs no machine stack (schema_tree.cpp).
+  class NestedLoads;
+  class NestedCopies;
+  class NestedReleases;
+  void DoLoad(int32_t id) override;
+  void DoSave(int32_t& id) override;
+  void DoDelete(int32_t id) override;
+  void DoRelease() override;
+  void LoadWaiting() const;  // at the end of each load
+
   void CopyFields(IRkDBStructInfo& source, int depth);
 
   std::string name_;

@@ -1,0 +1,100 @@
+// Trees of schemas and rows as deep as they may be, on a thread with no more stack than a host's.
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "database/data/group.h"
+#include "database/data/row_format.h"
+#include "storage/factories.h"
+#include "storage/objects/stream_action.h"
+#include "storage/packets/packet_access.h"
+#include "storage/temporary_storage.h"
+#include "support/expectations.h"
+#include "support/thread_stack.h"
+
+namespace rkdb {
+namespace {
+
+constexpr size_t kHostStack = 512 << 10;
+constexpr std::string_view kTooDeep = "Stored objects are nested too deeply";
+
+Ref<IRkPacketStorage> NewStorage() {
+  return RkCreatePacketStorage(RkCreateMemPageStorage(kPageSize), false, "");
+}
+
+// `depth` groups within one another below the root; the innermost holds a value and an array.
+Ref<RkPersistStructInfo> Chain(int depth, const Ref<IRkPacketStorage>& storage) {
+  auto root = MakeRef<RkPersistStructInfo>(storage, "T");
+  RkPersistStructInfo* schema = root.Get();
+  for (int level = 0; level < depth; ++level)
+    schema = schema->AddField(dbtGroup, "G").SubStruct.Get();
+  schema->AddField(dbtInteger, "I");
+  schema->AddField(dbtString, "S").Info.IsArray = true;
+  return root;
+}
+
+// The group of the innermost level.
+IRkDBGroup& Innermost(IRkDBGroup& row) {
+  IRkDBGroup* group = &row;
+  while (group->GetStructInfo()->GetFieldType(0) == dbtGroup) group = group->GetGroupItem(0).Get();
+  return *group;
+}
+
+// `row` as it reads back through `schema`.
+std::string ReadBack(const Ref<RkDBGroupImpl>& row, const Ref<RkPersistStructInfo>& schema) {
+  const auto copy = MakeRef<RkDBGroupImpl>(schema);
+  UnpackGroup(AsBytes(PackData(row)), *copy);
+  return copy->AsText() == row->AsText() ? "same " : "differs ";
+}
+
+Ref<RkPersistStructInfo> ThroughStream(RkPersistStructInfo& schema) {
+  RkPersistAction_to_stream writer;
+  schema.OnPersistAction(writer);
+  auto read = MakeRef<RkPersistStructInfo>(RkGetTemporaryPacketStorage(true), 0);
+  RkPersistAction_to_stream reader(*read, writer.Writer().GetDataString());
+  read->OnPersistAction(reader);
+  return read;
+}
+
+TEST(NestingTest, TheDeepestTreeIsKeptAndReadOnAModestStack) {
+  const auto outcome = RunInChildWithStack(kHostStack, [] {
+    const auto storage = NewStorage();
+    const Ref<RkPersistStructInfo> schema = Chain(kMaxPersistNesting, storage);
+    const auto row = MakeRef<RkDBGroupImpl>(schema);
+    Innermost(*row).GetValueItem(0)->SetValue(7);
+    Innermost(*row).GetArrayItem(1)->SetCount(2);
+
+    const auto loaded = MakeRef<RkPersistStructInfo>(storage, schema->Save());
+    const auto target = NewStorage();
+    const auto copy = MakeRef<RkPersistStructInfo>(target, loaded->StoreInstanceTo(target));
+    std::string results = ReadBack(row, loaded) + ReadBack(row, copy) +
+                          ReadBack(row, ThroughStream(*copy)) + ReadBack(row, schema);
+    copy->Erase();
+    results += std::to_string(target->GetPacketCount()) + ' ';
+
+    const Ref<RkPersistStructInfo> deeper = Chain(kMaxPersistNesting + 1, storage);
+    const int32_t deeper_id = deeper->Save();
+    results += Raised([&] { MakeRef<RkPersistStructInfo>(storage, deeper_id); }) + ' ';
+    return results + Raised([&] { ThroughStream(*deeper); });
+  });
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output,
+            "same same same same 0 " + std::string(kTooDeep) + ' ' + std::string(kTooDeep));
+}
+
+TEST(NestingTest, ASchemaThatHoldsOneNestedSchemaTwiceIsRefused) {
+  const auto storage = NewStorage();
+  const auto schema = MakeRef<RkPersistStructInfo>(storage, "T");
+  schema->AddField(dbtGroup, "A").SubStruct->AddField(dbtGroup, "B");
+  schema->AddField(dbtGroup, "C");
+  const int32_t id = schema->Save();
+  int32_t nested_id = schema->Fields()[0].SubStruct->ID();
+  const ByteSpan bytes = PacketWriter(*storage, id).bytes();
+  CopyBytes(BytesOf(nested_id), bytes.last(sizeof nested_id));
+  EXPECT_EQ(Raised([&] { MakeRef<RkPersistStructInfo>(storage, id); }),
+            "Stored object " + std::to_string(nested_id) + " is referred to more than once");
+}
+
+}  // namespace
+}  // namespace rkdb
