@@ -6,8 +6,23 @@
 #include <exception>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RKDB_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RKDB_SANITIZED 1
+#endif
+#endif
+
 namespace rkdb {
 namespace {
+
+// A sanitizer makes every frame larger, and the stacks that these tests give with it.
+#ifdef RKDB_SANITIZED
+constexpr size_t kFrameGrowth = 6;
+#else
+constexpr size_t kFrameGrowth = 1;
+#endif
 
 struct Task {
   const std::function<void()>& body;
@@ -34,8 +49,8 @@ void RunWithStack(size_t bytes, const std::function<void()>& body) {
   pthread_attr_t attributes;
   Check(pthread_attr_init(&attributes));
   Task task{body, nullptr};
-  pthread_t thread;
-  int error = pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread{};
+  int error = pthread_attr_setstacksize(&attributes, bytes * kFrameGrowth);
   if (error == 0) error = pthread_create(&thread, &attributes, RunTask, &task);
   pthread_attr_destroy(&attributes);
   Check(error);

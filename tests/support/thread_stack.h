@@ -10,7 +10,8 @@
 namespace rkdb {
 
 // Runs `body` on a new thread with a stack of `bytes`, waits for it, and raises again what it
-// raised. A body that overruns the stack ends the process with a signal.
+// raised. A body that overruns the stack ends the process with a signal. Under a sanitizer the
+// stack is a few times larger, as the frames are.
 void RunWithStack(size_t bytes, const std::function<void()>& body);
 
 // Runs `body` in a child process on a thread with a stack of `bytes`. The outcome's output is what

@@ -5,6 +5,7 @@
 #include "database/data/group.h"
 #include "database/data/value.h"
 #include "frame/compact_int.h"
+#include "frame/conversions.h"
 
 namespace rkdb {
 
@@ -44,12 +45,22 @@ Ref<IRkDBGroup> RkDBArrayImpl::GetGroupItem(int32_t index) {
 }
 
 std::string RkDBArrayImpl::AsText() {
-  std::string text = "[ ";
-  for (int32_t i = 0; i < GetCount(); ++i) {
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void RkDBArrayImpl::AppendText(std::string& text) const {
+  text += "[ ";
+  for (int32_t i = 0; i < Count32(items_); ++i) {
     if (i != 0) text += ", ";
-    text += ElementKind() == dkGroup ? GroupAt(i).AsText() : ValueAt(i).AsText();
+    if (ElementKind() == dkGroup) {
+      GroupAt(i).AppendText(text);
+    } else {
+      text += ValueAt(i).AsText();
+    }
   }
-  return text + " ]";
+  text += " ]";
 }
 
 RkDBValueImpl& RkDBArrayImpl::ValueAt(int32_t index) const {

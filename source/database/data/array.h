@@ -28,6 +28,9 @@ class RkDBArrayImpl final : public RkDBDataObject<IRkDBArray, dkArray> {
   Ref<IRkDBGroup> GetGroupItem(int32_t index) override;
   std::string AsText() override;
 
+  // `AsText` at the end of `text`.
+  void AppendText(std::string& text) const;
+
   RkDBDataKind ElementKind() const { return element_schema_ ? dkGroup : dkValue; }
   const RkPersistStructInfo* ElementSchema() const { return element_schema_.Get(); }
 

@@ -1,5 +1,6 @@
 #include "database/data/group.h"
 
+#include "frame/conversions.h"
 #include "platform/format.h"
 
 namespace rkdb {
@@ -59,12 +60,24 @@ Ref<IRkDBGroup> RkDBGroupImpl::GetGroupByName(std::string_view name) {
 }
 
 std::string RkDBGroupImpl::AsText() {
-  std::string text = "( ";
-  ForEachChild([&](int32_t index, auto& child) {
-    if (index != 0) text += ", ";
-    text += Format("%s: %s", struct_info_->FieldAt(index).Name, child.AsText());
-  });
-  return text + " )";
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void RkDBGroupImpl::AppendText(std::string& text) const {
+  text += "( ";
+  const auto fields = struct_info_->Fields();
+  for (int32_t i = 0; i < Count32(fields); ++i) {
+    if (i != 0) text += ", ";
+    text += fields[i].Info.Name;
+    text += ": ";
+    const RkDBDataKind kind = KindOf(fields[i].Info);
+    if (kind == dkValue) text += ValueAt(i).AsText();
+    if (kind == dkArray) ArrayAt(i).AppendText(text);
+    if (kind == dkGroup) GroupAt(i).AppendText(text);
+  }
+  text += " )";
 }
 
 // Not inline: only here, beside the tables of virtual functions, is setting them up cheap.

@@ -35,6 +35,9 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
   const RkPersistStructInfo& Schema() const { return *struct_info_; }
 
+  // `AsText` at the end of `text`: one string for the whole tree, and a small frame for each level.
+  void AppendText(std::string& text) const;
+
   // A child, unchecked and uncounted: the caller knows the field's kind.
   RkDBValueImpl& ValueAt(int32_t index) const { return (*values_)[index]; }
   RkDBArrayImpl& ArrayAt(int32_t index) const {

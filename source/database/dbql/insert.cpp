@@ -88,7 +88,9 @@ void RowFiller::FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo&
 
 void RowFiller::FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
                           const TLexStmtList& values) {
-  const Ref<IRkDBStructInfo> layout = group.GetStructInfo();
+  // The library's own, whose fields are read in place: a copy of each would stay on the stack
+  // while the groups below it are filled.
+  const Ref<RkPersistStructInfo> layout = RkPersistStructInfo::From(group.GetStructInfo());
   if (values.Count() > layout->GetFieldCount()) {
     RaiseSoftFmt("Inserting columns count (%d) more, than in table (%d)", values.Count(),
                  layout->GetFieldCount());
@@ -103,7 +105,7 @@ void RowFiller::FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
     if (column && !layout->FindField(column->Name, index)) {
       RaiseSoftFmt("Invalid column: %s", column->Name);
     }
-    FillField(group, index, layout->GetFieldInfo(index), column ? column->SubColumns : nullptr,
+    FillField(group, index, layout->FieldAt(index), column ? column->SubColumns : nullptr,
               *values.Items(i));
   }
 }
