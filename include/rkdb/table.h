@@ -73,6 +73,7 @@ class IRkDBTable : public virtual IRkDBReadOnlyTable {
 class IRkDBDataUtils : public virtual IRkInterface {
  public:
   // The update that turns the rows of `old_table` into those of `new_table`; empty when they agree.
+  // Raises when the two would store a row differently, by its fields' types or by compression.
   virtual std::string MakeUpdate(const Ref<IRkDBReadOnlyTable>& old_table,
                                  const Ref<IRkDBReadOnlyTable>& new_table) = 0;
 

@@ -67,8 +67,16 @@ void ProcessTableUpdate2(RkPersistTable& table, ByteCursor source) {
 
 std::string RkDBDataUtils_impl::MakeUpdate(const Ref<IRkDBReadOnlyTable>& old_table,
                                            const Ref<IRkDBReadOnlyTable>& new_table) {
-  RkPersistRecStorage& old_storage = InstanceAs<RkAbstractPersistTable>(old_table).RecStorage();
-  RkPersistRecStorage& new_storage = InstanceAs<RkAbstractPersistTable>(new_table).RecStorage();
+  const RkAbstractPersistTable& older = InstanceAs<RkAbstractPersistTable>(old_table);
+  const RkAbstractPersistTable& newer = InstanceAs<RkAbstractPersistTable>(new_table);
+  // The update carries stored bytes, which mean the same only in a table that packs them alike.
+  if (!older.StructInfo().HasLayoutOf(newer.StructInfo()) ||
+      older.IsCompressed() != newer.IsCompressed()) {
+    RaiseFmt("The tables \"%s\" and \"%s\" differ in layout or compression", older.Name(),
+             newer.Name());
+  }
+  RkPersistRecStorage& old_storage = older.RecStorage();
+  RkPersistRecStorage& new_storage = newer.RecStorage();
   const Ref<IRkBitArray> new_rows = new_storage.GetExistingRows();
 
   std::string update(1, kUpdateVersion);

@@ -14,6 +14,8 @@
 namespace rkdb {
 namespace {
 
+using testing::HasSubstr;
+
 using Action = std::function<void()>;
 using Actions = std::map<std::string, Action>;
 
@@ -259,6 +261,52 @@ TEST_F(HostileHostTest, WhatIsMissingOrForeignIsRefusedAndSpoilsNothing) {
   }
   db->Flush();
   ExpectIndexesToAgree(*OpenAfterCrash());
+}
+
+// An update carries rows as the table stores them, which a table of another layout or compression
+// would read as other values without a word.
+using ForeignTableTest = DatabaseFixture;
+
+TEST_F(ForeignTableTest, AnUpdateIsMadeOnlyBetweenTablesThatStoreRowsAlike) {
+  Create(false);
+  Ref<IRkDBDataUtils> utils;
+  RkDBDataUtils(utils);
+  const auto tables = [&](std::string_view old_fields, std::string_view new_fields) {
+    const std::string name = std::to_string(db->GetTableCount());
+    Execute(*db, "CREATE TABLE Old" + name + " " + std::string(old_fields));
+    Execute(*db, "CREATE TABLE New" + name + " " + std::string(new_fields));
+    const Ref<IRkDBTable> newer = db->GetTableByName("New" + name);
+    Ref<IRkDBGroup> row = newer->NewGroup();
+    row->GetItem(0)->GetKind() == dkValue ? row->GetValueItem(0)->SetValue(258)
+                                          : row->GetArrayItem(0)->SetCount(2);
+    newer->Insert(row);
+    return std::pair(db->GetTableByName("Old" + name), newer);
+  };
+  const auto first_field = [](IRkDBTable& table) {
+    const Ref<IRkDBDataObject> field = table.GetDocument(1)->GetData()->GetItem(0);
+    return field->GetKind() == dkValue ? field->AsValue()->AsText() : field->AsArray()->AsText();
+  };
+  const std::pair<const char*, const char*> refused[] = {
+      {"(A INTEGER, B INTEGER)", "(A INT64)"},   {"(A DOUBLE)", "(A INT64)"},
+      {"(A BYTE, B BYTE)", "(A WORD)"},          {"(A INT30)", "(A INTEGER)"},
+      {"(A INTEGER[])", "(A STRING[])"},         {"(A (X INTEGER))", "(A (X INTEGER)[])"},
+      {"(A INTEGER)", "(A INTEGER) COMPRESSED"}, {"(A INTEGER) COMPRESSED", "(A INTEGER)"},
+  };
+  for (const auto& [old_fields, new_fields] : refused) {
+    const auto pair = tables(old_fields, new_fields);
+    EXPECT_THAT(Raised([&] { utils->MakeUpdate(pair.first, pair.second); }),
+                HasSubstr("differ in layout"))
+        << old_fields << " from " << new_fields;
+  }
+  // Names and links are not stored in a row.
+  for (const auto& [old_fields, new_fields] :
+       {std::pair{"(A INTEGER, B STRING)", "(N INTEGER, M STRING)"},
+        {"(A INTEGER)", "(A LINK(Old0))"},
+        {"(A WORD[]) COMPRESSED", "(B WORD[]) COMPRESSED"}}) {
+    const auto [older, newer] = tables(old_fields, new_fields);
+    utils->ApplyUpdate(older, utils->MakeUpdate(older, newer));
+    EXPECT_EQ(first_field(*older), first_field(*newer)) << old_fields << " from " << new_fields;
+  }
 }
 
 // A row of the host's own class. It answers the typed getters from a row of the library, and leaves

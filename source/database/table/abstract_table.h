@@ -62,14 +62,15 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
     row_compression_ = std::move(compression);
   }
 
+  // Whether each row goes through the host's compressor, with `ConvertRow`.
+  bool IsCompressed() const { return compressed_; }
+
  protected:
   void AfterConstruction() override;
 
   // Null when there is no such row.
   Ref<RkDBGroupImpl> ReadRow(int32_t row_id);
 
-  // Then each row goes through the host's compressor, with `ConvertRow`.
-  bool IsCompressed() const { return compressed_; }
   RkDBBinaryRec ConvertRow(const RkDBBinaryRec& rec, bool compress);
 
  private:
