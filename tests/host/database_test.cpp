@@ -1,5 +1,9 @@
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/database_fixture.h"
 #include "support/log_capture.h"
@@ -130,6 +134,41 @@ TEST_F(DatabaseTest, AListenerMayFailOrCloseTheDatabase) {
   EXPECT_EQ(Query("INSERT INTO T VALUES (1, 2)"), "");
   Reopen();
   EXPECT_THAT(Find(*db, 2), ElementsAre(2));
+}
+
+// A listener hears of a row once it is stored and indexed, so nothing that it raises undoes that,
+// not even a lack of memory.
+TEST_F(DatabaseTest, WhatAListenerRaisesReachesTheHostAsItWas) {
+  CreateIndexedTable();
+  const std::pair<std::function<void()>, std::string> failures[] = {
+      {[] { throw Exception("Not now"); }, "Not now"},
+      {[] { throw std::bad_alloc(); }, "no memory"},
+      {[] { throw std::runtime_error("Of the host"); }, "Of the host"},
+      {[] { throw 7; }, "7"},
+  };
+  const Ref<IRkDBTable> table = db->GetTable(0);
+  std::function<void()> failure;
+  Listen("A", [&] { failure(); });
+  for (int32_t b = 0; b < std::ssize(failures); ++b) {
+    const Ref<IRkDBGroup> row = table->NewGroup();
+    row->GetValueItem(1)->SetValue(b);
+    failure = failures[b].first;
+    const std::string reached = [&]() -> std::string {
+      try {
+        table->Insert(row);
+      } catch (const std::bad_alloc&) {
+        return "no memory";
+      } catch (const std::exception& error) {
+        return error.what();
+      } catch (int number) {
+        return std::to_string(number);
+      }
+      return "(nothing raised)";
+    }();
+    EXPECT_EQ(reached, failures[b].second);
+    db->Flush();
+    EXPECT_THAT(Find(*OpenAfterCrash(), b), ElementsAre(b + 1)) << failures[b].second;
+  }
 }
 
 TEST_F(DatabaseTest, WhatOutlivesTheDatabaseCanBeReadButNotChanged) {

@@ -62,19 +62,25 @@ void RowChange::KeepRows(const RowVersions& rows) {
   CopyIndexRows();
 }
 
-void RowChange::Report(int32_t row_id, const RowVersions& rows) {
+std::exception_ptr RowChange::Report(int32_t row_id, const RowVersions& rows) {
   row_id_ = row_id;
   stage_ = kStored;
   index_count_ = listeners_.index_count_;
   if (!index_rows_are_copies_) index_rows_ = rows;
+  const uint64_t faults_before = table_.Storage()->GetFaultCount();
   try {
     Notify(&rows);
   } catch (...) {
     while (indexes_told_ < index_count_) {
       RunOrLog("Telling an index", [this] { TellRemainingIndexes(); });
     }
+    // Even a lack of memory, when the host reports it: only a fault of the storage abandons.
+    if (host_raised_ && table_.Storage()->GetFaultCount() == faults_before) {
+      return std::current_exception();
+    }
     throw;
   }
+  return nullptr;
 }
 
 // Atomic in its own right, since its failure may never reach the caller of this change.
@@ -99,7 +105,12 @@ void RowChange::CallListeners(const ListenersArray& listeners, std::optional<int
     if (listeners[i].index_number == TableListeners::kNoIndex) {
       if (!host_rows) continue;
       KeepRowsFromHost();
-      Tell(target, field, *host_rows);
+      try {
+        Tell(target, field, *host_rows);
+      } catch (...) {
+        host_raised_ = true;
+        throw;
+      }
     } else if (listeners[i].index_number < index_count_ && indexes_passed++ == indexes_told_) {
       if (listeners[i].calls_host) KeepRowsFromHost();
       TellIndex(target, field);

@@ -4,6 +4,7 @@
 #include <rkdb/table.h>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <vector>
@@ -78,8 +79,10 @@ class RowChange {
   // stored. The indexes then hear of these copies.
   void KeepRows(const RowVersions& rows);
 
-  // For the change that has just been stored. Raises what the first listener to fail raised.
-  void Report(int32_t row_id, const RowVersions& rows);
+  // For the change that has just been stored. Raises what the first index to fail raised. What a
+  // host's listener raised is returned instead, to be raised once the change is over: the row is
+  // stored and every index told, so it cut nothing short.
+  std::exception_ptr Report(int32_t row_id, const RowVersions& rows);
 
  private:
   friend class TableListeners;
@@ -110,6 +113,7 @@ class RowChange {
   int32_t indexes_told_ = 0;  // the first so many of them, in the order of calling
   RowVersions index_rows_;
   bool index_rows_are_copies_ = false;
+  bool host_raised_ = false;
 };
 
 }  // namespace rkdb

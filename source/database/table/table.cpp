@@ -1,5 +1,7 @@
 #include "database/table/table.h"
 
+#include <exception>
+
 #include "database/data/host_data.h"
 #include "database/data/row_format.h"
 #include "frame/errors.h"
@@ -18,13 +20,16 @@ void CheckNotEmpty(const RkDBBinaryRec& rec) {
 // `store` changes the row storage and returns the row's id.
 template <class Store>
 void RkPersistTable::ChangeRow(RowChange& change, const RowVersions& rows, Store&& store) {
+  std::exception_ptr host_failure;
   try {
-    RunAtomically(*Storage(), [&] { change.Report(store(), rows); });
+    RunAtomically(*Storage(), [&] { host_failure = change.Report(store(), rows); });
   } catch (...) {
     RunOrLog("Ending a failed change", [this] { EndChange(); });
     throw;
   }
-  EndChange();
+  if (!host_failure) return EndChange();
+  RunOrLog("Ending a failed change", [this] { EndChange(); });
+  std::rethrow_exception(host_failure);
 }
 
 void RkPersistTable::EndChange() {
