@@ -31,8 +31,9 @@ bool RecordPage::TakesEverySlot() const {
   for (int32_t offset = 0; !EndsAt(offset);) {
     if (!HasHeaderAt(offset)) return false;
     const RkPacketRecord record = HeaderAt(offset);
-    if (record.end() > kPageSize || IsWholePageSlot(record.slot) || taken[record.slot])
+    if (record.end() > kPageSize || IsWholePageSlot(record.slot) || taken[record.slot]) {
       return false;
+    }
     taken.set(record.slot);
     offset = record.end();
   }
