@@ -43,7 +43,8 @@ RKDB_EXPORT void RkAllocBitArray(Ref<IRkBitArray>& array);
 
 // Gives `document` with each word that matches a word of `query` wrapped in `marker`, whose first
 // character of code 1 stands for the word. The formats are "txt", "htm", "html" and "shtml"; any
-// other name leaves `result` untouched.
+// other name leaves `result` untouched, and a search that fails leaves the document's plain text
+// there.
 RKDB_EXPORT void RkDBMarkDocumentRelevance(std::string_view document, std::string_view format_name,
                                            std::string_view query, std::string_view marker,
                                            std::string& result);
@@ -64,7 +65,8 @@ RKDB_EXPORT void RkDBOpen(std::string_view file_name, bool writable,
                           const Ref<IRkDBClientCallbackProvider>& provider, Ref<IRkDBDatabase>& db);
 
 // Sets up the temporary storage: in a file named `temp_path` plus two digits, or in memory when
-// `temp_path` is empty. Call it once, before anything is opened, allocated or marked.
+// `temp_path` is empty. Call it once, before anything is opened, allocated or marked; a later call
+// only logs, so one that fails cannot be repeated.
 RKDB_EXPORT void RkDBInitialize(std::string_view temp_path);
 
 // The library's version number.
