@@ -38,21 +38,22 @@ void ForEachNestedBottomUp(RkPersistStructInfo& root, Enter enter, Visit visit) 
   }
 }
 
-// The one object of class `T` that serves this thread, while it lives.
+// Makes `object` the one of class `T` that serves this thread, until the guard ends and gives the
+// place back to the one before it: a tree of its own within another's action leaves the other's
+// intact. A guard is the last member of its object, so it ends before the rest of the object.
 template <class T>
 class CurrentOnThread {
  public:
+  explicit CurrentOnThread(T& object) : previous_(std::exchange(current_, &object)) {}
   CurrentOnThread(const CurrentOnThread&) = delete;
   CurrentOnThread& operator=(const CurrentOnThread&) = delete;
+  ~CurrentOnThread() { current_ = previous_; }
 
   static T* Current() { return current_; }
 
- protected:
-  CurrentOnThread() { current_ = static_cast<T*>(this); }
-  ~CurrentOnThread() { current_ = nullptr; }
-
  private:
   static inline thread_local T* current_ = nullptr;
+  T* previous_;
 };
 
 }  // namespace
@@ -61,9 +62,11 @@ class CurrentOnThread {
 // its ID, and the outermost loads them at the end of its own load. Each loads in the order in
 // which it would have nested, and at the level of the outermost's children, so the depth of
 // stored objects no longer counts these levels: the schema counts them itself.
-class RkPersistStructInfo::NestedLoads : public CurrentOnThread<NestedLoads> {
+class RkPersistStructInfo::NestedLoads {
  public:
   explicit NestedLoads(const RkPersistStructInfo& root) : root_(root) {}
+
+  static NestedLoads* Current() { return CurrentOnThread<NestedLoads>::Current(); }
 
   // Takes a stored schema that the load of a tree has made; false when no tree is loading.
   static bool Defer(RkPersistStructInfo& schema, int32_t id) {
@@ -102,12 +105,15 @@ class RkPersistStructInfo::NestedLoads : public CurrentOnThread<NestedLoads> {
   const RkPersistStructInfo& root_;
   std::vector<Waiting> waiting_;
   int level_ = 0;  // of the schema that is loading
+  const CurrentOnThread<NestedLoads> current_{*this};
 };
 
 // The copies of the schemas below the outermost, made from the deepest up, so that the copy of each
 // finds those of its nested schemas made.
-class RkPersistStructInfo::NestedCopies : public CurrentOnThread<NestedCopies> {
+class RkPersistStructInfo::NestedCopies {
  public:
+  static NestedCopies* Current() { return CurrentOnThread<NestedCopies>::Current(); }
+
   // 0 when `schema` has no copy yet.
   int32_t CopyOf(const RkPersistStructInfo& schema) const {
     const auto found = ids_.find(&schema);
@@ -118,12 +124,15 @@ class RkPersistStructInfo::NestedCopies : public CurrentOnThread<NestedCopies> {
 
  private:
   std::map<const RkPersistStructInfo*, int32_t> ids_;
+  const CurrentOnThread<NestedCopies> current_{*this};
 };
 
 // The last release of the outermost schema lets go of those below it one at a time: each that it
 // ends hands its own nested schemas over to the next round.
-class RkPersistStructInfo::NestedReleases : public CurrentOnThread<NestedReleases> {
+class RkPersistStructInfo::NestedReleases {
  public:
+  static NestedReleases* Current() { return CurrentOnThread<NestedReleases>::Current(); }
+
   void Add(Ref<RkPersistStructInfo> schema) { waiting_.push_back(std::move(schema)); }
 
   void ReleaseAll() {
@@ -134,12 +143,14 @@ class RkPersistStructInfo::NestedReleases : public CurrentOnThread<NestedRelease
   }
 
  private:
+  // Those that a failure left here go when the guard has ended, each then a tree of its own.
   std::vector<Ref<RkPersistStructInfo>> waiting_;
+  const CurrentOnThread<NestedReleases> current_{*this};
 };
 
 void RkPersistStructInfo::DoLoad(int32_t id) {
   if (NestedLoads::Defer(*this, id)) return;
-  const NestedLoads loads(*this);
+  NestedLoads loads(*this);
   RkPersistObjectByAction::DoLoad(id);
 }
 

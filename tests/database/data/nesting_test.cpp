@@ -97,5 +97,30 @@ TEST(NestingTest, ASchemaThatHoldsOneNestedSchemaTwiceIsRefused) {
             "Stored object " + std::to_string(nested_id) + " is referred to more than once");
 }
 
+// A damaged tree may store 0 for a nested schema, which then loads as an empty one of its own; the
+// schemas around it still load in full, and the next tree on the thread too.
+TEST(NestingTest, ANestedSchemaStoredAsZeroLeavesTheRestOfItsTreeWhole) {
+  const auto storage = NewStorage();
+  const auto schema = MakeRef<RkPersistStructInfo>(storage, "T");
+  schema->AddField(dbtGroup, "A")
+      .SubStruct->AddField(dbtGroup, "B")
+      .SubStruct->AddField(dbtInteger, "I");
+  schema->AddField(dbtGroup, "C").SubStruct->AddField(dbtInteger, "J");
+  const int32_t id = schema->Save();
+  int32_t none = 0;
+  CopyBytes(BytesOf(none), PacketWriter(*storage, id).bytes().last(sizeof none));
+
+  const auto loaded = MakeRef<RkPersistStructInfo>(storage, id);
+  const RkPersistStructInfo& a = *loaded->Fields()[0].SubStruct;
+  ASSERT_EQ(a.Fields().size(), 1);
+  EXPECT_EQ(a.Fields()[0].SubStruct->Fields().size(), 1);
+  EXPECT_EQ(loaded->Fields()[1].SubStruct->Fields().size(), 0);
+  const Ref<RkPersistStructInfo> next = Chain(3, storage);
+  EXPECT_EQ(Innermost(*MakeRef<RkDBGroupImpl>(MakeRef<RkPersistStructInfo>(storage, next->Save())))
+                .GetStructInfo()
+                ->GetFieldCount(),
+            2);
+}
+
 }  // namespace
 }  // namespace rkdb
