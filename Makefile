@@ -5,6 +5,10 @@ JOBS ?= $(shell nproc)
 # A new compiler's new warning must not stop a user's build; .ci/run sets this to ON.
 WARNINGS_AS_ERRORS ?= OFF
 NEED = scripts/install_packages.sh
+# What a target needs, its prerequisites' needs included, so that one call names all that it lacks.
+# Make hands a target's value down to the prerequisites that it runs.
+PACKAGES = g++ cmake ninja-build libgtest-dev libgmock-dev
+CLANG_PACKAGES = clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
 RELEASE = cmake --preset release --log-level=WARNING -DRKDB_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS)
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
@@ -16,7 +20,7 @@ all: configure
 	cmake --build build
 
 configure:
-	@$(NEED) g++ cmake ninja-build libgtest-dev libgmock-dev
+	@$(NEED) $(PACKAGES)
 	$(RELEASE)
 
 test: all
@@ -29,23 +33,27 @@ demo: configure
 # Installs what `make` built under /usr/local, with pkg-config to find it there. It neither
 # configures nor builds, so that it may run as root after a user's own build.
 install:
+	@[ "$$(id -u)" = 0 ] || { echo "Installing under /usr/local needs root: sudo ./run install" >&2; exit 1; }
+	@[ -f build/CMakeCache.txt ] || { echo "Nothing is built yet: ./run all first" >&2; exit 1; }
 	@$(NEED) pkgconf
 	cmake --install build
 	ldconfig
 
 # BENCH_ARGS is the scale and the number of rounds, by default "1 5".
+bench: PACKAGES += libsqlite3-dev wamerican
 bench: configure
-	@$(NEED) libsqlite3-dev wamerican
+	@$(NEED) $(PACKAGES)
 	$(RELEASE) -DRKDB_BUILD_BENCH=ON
 	cmake --build build --target rkdb_bench
 	cd build && bench/rkdb_bench $(BENCH_ARGS)
 
+check-install: PACKAGES += pkgconf
 check-install: all
-	@$(NEED) pkgconf
+	@$(NEED) $(PACKAGES)
 	scripts/check_install.sh
 
 test-asan:
-	@$(NEED) clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	@$(NEED) $(CLANG_PACKAGES)
 	cmake --preset asan --log-level=WARNING
 	cmake --build build/asan
 	$(CTEST) build/asan
@@ -54,7 +62,7 @@ test-asan:
 FIXED_ADDRESSES = $(shell setarch -R true 2>/dev/null && echo setarch -R)
 
 test-tsan:
-	@$(NEED) clang libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	@$(NEED) $(CLANG_PACKAGES)
 	cmake --preset tsan --log-level=WARNING
 	cmake --build build/tsan --target thread_tests
 	$(FIXED_ADDRESSES) $(CTEST) build/tsan/tests/host/threads
@@ -62,13 +70,13 @@ test-tsan:
 # Fuzzes FUZZ_TARGETS, by default all, for FUZZ_SECONDS each and JOBS at a time.
 FUZZ_SECONDS ?= 60
 fuzz:
-	@$(NEED) clang libclang-rt-dev llvm cmake ninja-build libgtest-dev libgmock-dev
+	@$(NEED) $(CLANG_PACKAGES) llvm
 	cmake --preset fuzz --log-level=WARNING
 	cmake --build build/fuzz --target rkdb_fuzz
 	scripts/fuzz.sh $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 tidy:
-	@$(NEED) clang clang-tidy libclang-rt-dev cmake ninja-build libgtest-dev libgmock-dev
+	@$(NEED) $(CLANG_PACKAGES) clang-tidy
 	cmake --preset asan --log-level=WARNING
 	scripts/tidy.sh build/asan $(JOBS)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are missing, and says so. What apt prints is
-# shown only when it fails.
+# shown only when it fails. Where nothing can install them, it names them all at once and fails.
 set -euo pipefail
 
 if ! command -v dpkg-query >/dev/null; then
@@ -15,14 +15,24 @@ for package in "$@"; do
 done
 ((${#missing[@]})) || exit 0
 
-echo "Installing missing packages: ${missing[*]}"
+cannot_install() {
+  echo "$1." >&2
+  echo "Run as root, or ask an administrator to install: ${missing[*]}" >&2
+  exit 1
+}
+
 as_root=()
-((EUID == 0)) || as_root=(sudo)
+if ((EUID != 0)); then
+  command -v sudo >/dev/null || cannot_install "Packages are missing, and without root or sudo they cannot be installed"
+  as_root=(sudo)
+fi
+
+echo "Installing missing packages: ${missing[*]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { "${as_root[@]}" apt-get update -qq &&
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2
-  exit 1
+  cannot_install "The missing packages could not be installed"
 fi
