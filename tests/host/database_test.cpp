@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/database_fixture.h"
 #include "support/log_capture.h"
@@ -278,6 +279,48 @@ TEST_F(DatabaseTest, AStringIndexKeepsItsLettersThroughReopeningAndOptimising) {
   EXPECT_EQ(marked, "\xC4\xE0 [xyz]");
   const std::string usual = latin + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   RkDBSetDefaultCharset(usual.c_str(), "", (latin + latin + "0123456789").c_str(), "");
+}
+
+// Only the headers of a safe file carry checksums. One that fails is passed over, and the host
+// hears which one the file opened at: after a damaged newer header that is the Flush before.
+TEST_F(DatabaseTest, ADamagedHeaderIsPassedOverAndLogged) {
+  constexpr size_t kHeaderSize = 4096;
+  constexpr size_t kGeneration = 56;
+  Execute(*db, "CREATE TABLE T (A INTEGER)");
+  Execute(*db, "INSERT INTO T VALUES (1)");
+  db->Flush();
+  Execute(*db, "INSERT INTO T VALUES (2)");
+  db->Flush();
+  db = nullptr;
+  const std::string sound = ReadWholeFile(path);
+  const auto generation = [&](size_t which) {
+    uint32_t value = 0;
+    for (size_t byte = 4; byte-- > 0;) {
+      value =
+          value << 8 | static_cast<unsigned char>(sound[which * kHeaderSize + kGeneration + byte]);
+    }
+    return value;
+  };
+  const size_t newer = generation(1) > generation(0) ? 1 : 0;
+
+  const struct {
+    size_t damaged;
+    std::vector<int32_t> rows;
+  } cases[] = {{newer, {1}}, {1 - newer, {1, 2}}};
+  for (const auto& [damaged, rows] : cases) {
+    std::string file = sound;
+    file[(damaged + 1) * kHeaderSize - 1] ^= '\xFF';
+    WriteWholeFile(path, file);
+    const LogCapture log;
+    Reopen(false);
+    EXPECT_EQ(Members(*db->GetTable(0)->GetExistingRows()), rows);
+    const size_t used = 1 - damaged;
+    EXPECT_THAT(
+        log.Lines(llError),
+        ElementsAre("Invalid CRC for header " + std::to_string(damaged) + ", using header " +
+                    std::to_string(used) + " of generation " + std::to_string(generation(used))));
+    db = nullptr;
+  }
 }
 
 TEST_F(DatabaseTest, ASecondInitialisationIsOnlyLogged) {

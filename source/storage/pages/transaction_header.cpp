@@ -34,20 +34,28 @@ void FormatHeaders(ByteSpan page) {
   }
 }
 
+// A damaged header may be the newer one, whose commit is then lost, or the older, which the next
+// commit overwrites. Its own generation cannot be trusted to tell, so the host hears of either.
 int32_t FindCurrentHeader(ByteView page) {
   int32_t current = -1;
   int32_t newest = -1;
+  int32_t damaged = -1;
   for (int32_t which = 0; which < kHeaders; ++which) {
     const ByteView bytes = HeaderOf(page, which);
     const auto generation = LoadLE<int32_t>(bytes, kGenerationOffset);
     if (!HasValidChecksum(bytes)) {
       DebugMessageFmt("Invalid CRC for header %d", which);
+      damaged = which;
     } else if (generation > newest) {
       newest = generation;
       current = which;
     }
   }
   RaiseIf(current < 0, "No valid headers found in container");
+  if (damaged >= 0) {
+    RkLog(llError, "Invalid CRC for header %d, using header %d of generation %d", damaged, current,
+          newest);
+  }
   return current;
 }
 

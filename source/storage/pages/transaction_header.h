@@ -32,7 +32,8 @@ struct RkTransactedHeader {
 // Fills the page with two headers of generation 0 that have no pages.
 void FormatHeaders(ByteSpan page);
 
-// Which header, 0 or 1, is the newest valid one. Raises when neither is valid.
+// Which header, 0 or 1, is the newest valid one. Raises when neither is valid, and logs an error
+// naming the one used when only one is.
 int32_t FindCurrentHeader(ByteView page);
 
 RkTransactedHeader ReadHeader(ByteView page, int32_t which);
