@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "support/expectations.h"
 #include "support/failing_page_storage.h"
 #include "support/file_size_limit.h"
+#include "support/rows.h"
 #include "support/temp_dir.h"
 
 namespace rkdb {
@@ -132,23 +133,6 @@ TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
   EXPECT_GT(given_up, 0);
 }
 
-TEST_F(StoredDatabaseTest, ARowThatIsListedButHasNoBytesIsRefused) {
-  Execute(*db, "CREATE TABLE T (A BYTE)");
-  for (int i = 0; i < 3; ++i) Execute(*db, "INSERT INTO T VALUES (1)");
-  db->Flush();
-  DirectoryOf(*db->GetTable(0))->SetLong(1, 0);
-  Reopen();
-
-  const Ref<IRkDBTable> table = db->GetTable(0);
-  EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 2, 3}));
-  for (const auto& step : std::vector<std::function<void()>>{
-           [&] { table->GetDocument(2); }, [&] { table->GetScalarValue(2, 0); },
-           [&] { table->GetOrCreateDocument(2); }, [&] { table->Delete(2); }}) {
-    EXPECT_EQ(Raised(step), "Row 2 is neither stored nor listed as free");
-  }
-  EXPECT_EQ(table->Insert(table->NewGroup()), 4);
-}
-
 TEST_F(StoredDatabaseTest, PropertiesThatAreNotWellFormedAreRefusedForReadingToo) {
   db->SetProperty("a", "1");
   db->Flush();
@@ -176,6 +160,56 @@ TEST(DamagedDatabaseTest, RowsThatShareAPacketAreNotMultiplied) {
   db = nullptr;
   EXPECT_EQ(Raised([&] { RkOptimiseDatabase(dir.File("a"), dir.File("b"), nullptr); }),
             "The copy outgrows its source, which must be damaged");
+}
+
+// The values of the first field by row id, as the table lists and reads them.
+std::map<int32_t, int64_t> ValuesOf(IRkDBTable& table) {
+  std::map<int32_t, int64_t> values;
+  for (const int32_t row_id : Members(*table.GetExistingRows())) {
+    values[row_id] = table.GetScalarValue(row_id, 0).ToInt64();
+  }
+  return values;
+}
+
+// Rows 2, 3 and 5 lose their place in the directory, as damage could make them, without being
+// listed as free. They are still listed, so that a host finds them, and a read refuses them; a
+// delete, a write and an optimised copy mend them.
+TEST(DamagedDatabaseTest, ARowThatIsListedButHoldsNothingIsMended) {
+  const TempDir dir;
+  Ref<IRkDBDatabase> db = RkCreateDatabase(dir.File("a"), false, nullptr);
+  Execute(*db, "CREATE TABLE T (A INTEGER)");
+  for (int i = 1; i <= 6; ++i) Execute(*db, Format("INSERT INTO T VALUES (%d)", i));
+  db->Flush();
+  for (const int32_t row_id : {2, 3, 5}) DirectoryOf(*db->GetTable(0))->SetLong(row_id - 1, 0);
+  db = nullptr;
+
+  db = RkOpenDatabase(dir.File("a"), true, nullptr);
+  Ref<IRkDBTable> table = db->GetTable(0);
+  std::vector<std::string> heard;
+  table->AddListener(
+      "", MakeRef<TextListener>([&](const std::string& change) { heard.push_back(change); }));
+  EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Raised([&] { table->GetDocument(2); }), "Row 2 is neither stored nor listed as free");
+  EXPECT_FALSE(table->Delete(2));
+  EXPECT_EQ(table->GetDocument(2), nullptr);
+  Execute(*db, "INSERT INTO T 3 VALUES (30)");
+  EXPECT_EQ(heard, (std::vector<std::string>{"3 #7 - > ( A: 30 )"}));
+  EXPECT_EQ(table->GetScalarValue(3, 0).ToInt64(), 30);
+  EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 3, 4, 5, 6}));
+  table = nullptr;
+  db = nullptr;
+
+  RkOptimiseDatabase(dir.File("a"), dir.File("b"), nullptr);
+  const std::map<int32_t, int64_t> model{{1, 1}, {3, 30}, {4, 4}, {6, 6}};
+  db = RkOpenDatabase(dir.File("b"), true, nullptr);
+  table = db->GetTable(0);
+  EXPECT_EQ(ValuesOf(*table), model);
+  EXPECT_EQ(table->GetDocument(5), nullptr);
+  EXPECT_EQ(table->Insert(table->NewGroup()), 2);
+  EXPECT_EQ(table->Insert(table->NewGroup()), 5);
+  db = RkOpenDatabase(dir.File("a"), false, nullptr);
+  EXPECT_EQ(Raised([&] { db->GetTable(0)->GetScalarValue(5, 0); }),
+            "Row 5 is neither stored nor listed as free");
 }
 
 TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {

@@ -35,21 +35,24 @@ void RkAbstractPersistTable::OnPersistAction(RkPersistAction& action) {
 
 // Lends the row to `use` in the row format, straight from its packet where that is possible.
 template <class Use>
-bool RkAbstractPersistTable::ViewPackedRecord(int32_t row_id, Use&& use) {
-  if (!compressed_) return rec_storage_->ViewRecord(row_id, use);
+bool RkAbstractPersistTable::ViewPackedRecord(int32_t row_id, Use&& use, RkRowAccess access) {
+  if (!compressed_) return rec_storage_->ViewRecord(row_id, use, access);
   const Ref<RkAbstractPersistTable> self(this);  // the compressor may release the table
   RkDBBinaryRec rec;
-  if (!ReadPackedRecord(row_id, rec)) return false;
+  if (!ReadPackedRecord(row_id, rec, access)) return false;
   use(AsBytes(rec.Data));
   return true;
 }
 
-Ref<RkDBGroupImpl> RkAbstractPersistTable::ReadRow(int32_t row_id) {
+Ref<RkDBGroupImpl> RkAbstractPersistTable::ReadRow(int32_t row_id, RkRowAccess access) {
   Ref<RkDBGroupImpl> row;
-  ViewPackedRecord(row_id, [&](ByteView bytes) {
-    row = NewRow();
-    UnpackGroup(bytes, *row);
-  });
+  ViewPackedRecord(
+      row_id,
+      [&](ByteView bytes) {
+        row = NewRow();
+        UnpackGroup(bytes, *row);
+      },
+      access);
   return row;
 }
 
@@ -83,8 +86,9 @@ Ref<IRkDBDataObject> RkAbstractPersistTable::GetRowData(int32_t row_id,
   return row->GetItemByName(field_name);
 }
 
-bool RkAbstractPersistTable::ReadPackedRecord(int32_t row_id, RkDBBinaryRec& rec) {
-  if (!rec_storage_->ReadRecord(row_id, rec)) return false;
+bool RkAbstractPersistTable::ReadPackedRecord(int32_t row_id, RkDBBinaryRec& rec,
+                                              RkRowAccess access) {
+  if (!rec_storage_->ReadRecord(row_id, rec, access)) return false;
   if (compressed_) rec = ConvertRow(rec, false);
   return true;
 }

@@ -43,7 +43,8 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
   void UnpackRecord(const RkDBBinaryRec& rec, const Ref<IRkDBGroup>& group);
 
   // A row in the row format, with any compression undone; false when there is none.
-  bool ReadPackedRecord(int32_t row_id, RkDBBinaryRec& rec);
+  bool ReadPackedRecord(int32_t row_id, RkDBBinaryRec& rec,
+                        RkRowAccess access = RkRowAccess::kRead);
 
   // A top-level field of a row, or the whole row for an empty name; null when there is no row.
   Ref<IRkDBDataObject> GetRowData(int32_t row_id, std::string_view field_name);
@@ -69,13 +70,13 @@ class RkAbstractPersistTable : public RkPersistObjectByAction, public virtual IR
   void AfterConstruction() override;
 
   // Null when there is no such row.
-  Ref<RkDBGroupImpl> ReadRow(int32_t row_id);
+  Ref<RkDBGroupImpl> ReadRow(int32_t row_id, RkRowAccess access = RkRowAccess::kRead);
 
   RkDBBinaryRec ConvertRow(const RkDBBinaryRec& rec, bool compress);
 
  private:
   template <class Use>
-  bool ViewPackedRecord(int32_t row_id, Use&& use);
+  bool ViewPackedRecord(int32_t row_id, Use&& use, RkRowAccess access = RkRowAccess::kRead);
 
   Ref<RkPersistStructInfo> struct_info_;
   Ref<RkPersistRecStorage> rec_storage_;

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int32_t kOverflowFlag = std::numeric_limits<int32_t>::min();
 constexpr size_t kMaxRowSize = std::numeric_limits<int32_t>::max();
+constexpr size_t kIdsPerBatch = 4096;
 
 }  // namespace
 
@@ -29,14 +31,19 @@ void RkPersistRecStorage::CheckRecNo(int32_t row_id) {
   RaiseFmtIf(!IsValidRowId(row_id), "Invalid nRec: %x", row_id);
 }
 
-// An id that the directory reaches without a locator must be free, or the store would list a row
-// that it cannot read.
-int32_t RkPersistRecStorage::Locator(int32_t row_id) {
+// A hollow id has lost its row, which is not to be taken for one that was deleted. Only a change
+// may find no row there.
+int32_t RkPersistRecStorage::Locator(int32_t row_id, RkRowAccess access) {
   CheckRecNo(row_id);
   const int32_t locator = directory_->GetLong(row_id - 1);
-  RaiseFmtIf(locator == 0 && row_id <= DirectoryLength() && !free_rows_->GetBit(row_id),
+  RaiseFmtIf(locator == 0 && access == RkRowAccess::kRead && IsHollow(row_id),
              "Row %d is neither stored nor listed as free", row_id);
   return locator;
+}
+
+// For an id without a locator.
+bool RkPersistRecStorage::IsHollow(int32_t row_id) {
+  return row_id <= DirectoryLength() && !free_rows_->GetBit(row_id);
 }
 
 int32_t RkPersistRecStorage::DirectoryLength() {
@@ -45,14 +52,15 @@ int32_t RkPersistRecStorage::DirectoryLength() {
   return length;
 }
 
-bool RkPersistRecStorage::ReadRecord(int32_t row_id, RkDBBinaryRec& rec) {
+bool RkPersistRecStorage::ReadRecord(int32_t row_id, RkDBBinaryRec& rec, RkRowAccess access) {
   rec.Data.clear();
-  return ViewRecord(row_id, [&](ByteView bytes) { rec.Data = AsChars(bytes); });
+  return ViewRecord(
+      row_id, [&](ByteView bytes) { rec.Data = AsChars(bytes); }, access);
 }
 
 void RkPersistRecStorage::WriteRecord(int32_t row_id, const RkDBBinaryRec& rec) {
   if (rec.Data.empty()) return DeleteRecord(row_id);
-  const int32_t old_locator = Locator(row_id);
+  const int32_t old_locator = Locator(row_id, RkRowAccess::kChange);
   MarkModified();
   const int32_t locator = StoreBytes(rec.Data);
   try {
@@ -67,11 +75,13 @@ void RkPersistRecStorage::WriteRecord(int32_t row_id, const RkDBBinaryRec& rec) 
   DropBytes(old_locator);
 }
 
+// No row goes from a hollow id, so no change is counted.
 void RkPersistRecStorage::DeleteRecord(int32_t row_id) {
-  const int32_t locator = Locator(row_id);
-  if (locator == 0) return;
+  const int32_t locator = Locator(row_id, RkRowAccess::kChange);
+  if (locator == 0 && !IsHollow(row_id)) return;
   MarkModified();
   SwitchRow(row_id, 0);
+  if (locator == 0) return;
   MarkChange(row_id);
   DropBytes(locator);
 }
@@ -87,6 +97,34 @@ Ref<IRkBitArray> RkPersistRecStorage::GetExistingRows() {
   rows->SetRange(1, DirectoryLength(), true);
   RkCheckPacketsFit(*Storage(), rows->Combine(free_rows_, boAndNot)->Count());
   return rows;
+}
+
+// The ids that are neither free nor stored: the listed ones, less those that the directory stores.
+Ref<RkPersistBitArray> RkPersistRecStorage::FindHollowRows() {
+  const auto hollow = RkAllocTemporaryBitArray();
+  hollow->SetRange(1, DirectoryLength(), true);
+  hollow->Combine(free_rows_, boAndNot);
+  std::vector<int32_t> clear_stored;  // ~id clears the bit of that id
+  const auto put = [&] {
+    hollow->PutBits(clear_stored);
+    clear_stored.clear();
+  };
+  directory_->ForEachNonZeroLong([&](int32_t index, int32_t /*locator*/) {
+    clear_stored.push_back(~(index + 1));
+    if (clear_stored.size() == kIdsPerBatch) put();
+  });
+  put();
+  return hollow->First() < 0 ? nullptr : hollow;
+}
+
+// A copy lists the hollow ids as free, so that copying mends a store that has any. It reads the
+// whole directory, as the copy of the rows does anyway.
+Ref<RkPersistBitArray> RkPersistRecStorage::FreeRowsOfCopy() {
+  const Ref<RkPersistBitArray> hollow = FindHollowRows();
+  if (!hollow) return free_rows_;
+  const auto free_rows = RkAllocTemporaryBitArray();
+  free_rows->Combine(free_rows_, boOr)->Combine(hollow, boOr);
+  return free_rows;
 }
 
 int32_t RkPersistRecStorage::LowestFreeId() {
@@ -107,7 +145,7 @@ void RkPersistRecStorage::EnterRow(int32_t row_id, int32_t locator) {
   SwitchRow(row_id, locator);
 }
 
-// Gives a free id a locator, or frees an id with 0. Its bit and its word change together.
+// Gives a free or hollow id a locator, or frees an id with 0. Its bit and its word change together.
 void RkPersistRecStorage::SwitchRow(int32_t row_id, int32_t locator) {
   const auto set_free = [&](bool free) {
     may_have_free_rows_ |= free;
@@ -177,7 +215,12 @@ void RkPersistRecStorage::OnPersistAction(RkPersistAction& action) {
   action.PersistValue(change_count_);
   action.PersistValue(change_key_);
   const int32_t directory_id = action.PersistChild(directory_);
-  action.PersistChild(free_rows_);
+  if (action.Kind() == paCopyTo) {
+    Ref<RkPersistBitArray> free_rows = FreeRowsOfCopy();
+    action.PersistChild(free_rows);
+  } else {
+    action.PersistChild(free_rows_);
+  }
   action.PersistChild(change_sets_);
   if (action.Kind() != paCopyTo) return;
   const Ref<IRkPacketStorage> target = action.TargetStorage();

@@ -21,12 +21,16 @@ struct RkDBBinaryRec {
   std::string Data;
 };
 
+// Why a row is looked up: to be read, or to be replaced or deleted.
+enum class RkRowAccess : uint8_t { kRead, kChange };
+
 // The bytes of one table's rows, by row id.
 //
 // Word r - 1 of `directory_` is the locator of row r: 0 for no row, the ID of the packet that
 // holds it, or, with the top bit set, the ID of a data file for a row longer than a packet. Each id
-// that the directory reaches has either a locator or its bit in `free_rows_`; an operation that
-// meets an id with neither, or an id to reuse with both, raises.
+// that the directory reaches has either a locator or its bit in `free_rows_`. An id with neither, a
+// hollow id, comes only from damage: it is listed, reading it raises, a write or delete gives it a
+// row or its free bit, and a copy lists it as free. An id to reuse with both raises.
 class RkPersistRecStorage final : public RkPersistObjectByAction {
  public:
   static constexpr uint8_t kClassID = 22;
@@ -42,14 +46,15 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   // Raises unless `row_id` is valid, as does every operation that takes one.
   static void CheckRecNo(int32_t row_id);
 
-  // False, and an empty `rec`, when there is no such row.
-  bool ReadRecord(int32_t row_id, RkDBBinaryRec& rec);
+  // False, and an empty `rec`, when there is no such row. A hollow id raises, unless the row is
+  // read to be changed: then it has none.
+  bool ReadRecord(int32_t row_id, RkDBBinaryRec& rec, RkRowAccess access = RkRowAccess::kRead);
 
   // Lends the bytes of the row to `use`, which must not call into a container or the host. False
-  // when there is no such row.
+  // when there is no such row, as for `ReadRecord`.
   template <class Use>
-  bool ViewRecord(int32_t row_id, Use&& use) {
-    const int32_t locator = Locator(row_id);
+  bool ViewRecord(int32_t row_id, Use&& use, RkRowAccess access = RkRowAccess::kRead) {
+    const int32_t locator = Locator(row_id, access);
     if (IsOverflow(locator)) {
       use(AsBytes(ReadOverflow(locator)));
     } else if (locator != 0) {
@@ -61,7 +66,7 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   // Replaces any row there; an empty `rec` deletes it. A failure leaves the old row.
   void WriteRecord(int32_t row_id, const RkDBBinaryRec& rec);
 
-  // Nothing happens when there is no such row.
+  // Nothing happens when there is no such row, unless the id is hollow: then it becomes free.
   void DeleteRecord(int32_t row_id);
 
   int32_t LowestFreeId();
@@ -69,7 +74,7 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
   // Stores the row under the lowest free id, and returns that.
   int32_t AppendRecord(const RkDBBinaryRec& rec);
 
-  // A temporary set.
+  // A temporary set of the ids that are not free, hollow ones included.
   Ref<IRkBitArray> GetExistingRows();
 
   // One for each row that was ever stored, and one for each that was deleted or replaced.
@@ -78,8 +83,11 @@ class RkPersistRecStorage final : public RkPersistObjectByAction {
  private:
   static constexpr bool IsOverflow(int32_t locator) { return locator < 0; }
 
-  int32_t Locator(int32_t row_id);
+  int32_t Locator(int32_t row_id, RkRowAccess access = RkRowAccess::kRead);
   int32_t DirectoryLength();
+  bool IsHollow(int32_t row_id);
+  Ref<RkPersistBitArray> FindHollowRows();
+  Ref<RkPersistBitArray> FreeRowsOfCopy();
 
   void EnterRow(int32_t row_id, int32_t locator);
   void SwitchRow(int32_t row_id, int32_t locator);

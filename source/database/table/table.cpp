@@ -47,9 +47,10 @@ int32_t RkPersistTable::Insert(const Ref<IRkDBGroup>& group) {
   return change.RowId();
 }
 
+// The document is for a change, so a hollow id gives an empty one, as a free id does.
 Ref<IRkDBDocument> RkPersistTable::GetOrCreateDocument(int32_t row_id) {
-  if (Ref<IRkDBDocument> stored = GetDocument(row_id)) return stored;
-  return MakeRef<RkDBDocumentImpl>(row_id, NewRow());
+  Ref<RkDBGroupImpl> row = ReadRow(row_id, RkRowAccess::kChange);
+  return MakeRef<RkDBDocumentImpl>(row_id, row ? std::move(row) : NewRow());
 }
 
 void RkPersistTable::Update(const Ref<IRkDBDocument>& document) {
@@ -57,7 +58,7 @@ void RkPersistTable::Update(const Ref<IRkDBDocument>& document) {
   const int32_t row_id = Present(document).GetDocID();
   const Ref<IRkDBGroup> new_row = OwnGroup(document->GetData());
   change.TakeRow(row_id);
-  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = new_row};
+  const RowVersions rows{.old_row = ReadRow(row_id, RkRowAccess::kChange), .new_row = new_row};
   ReplaceRow(change, rows, PackNewRow(change, rows));
 }
 
@@ -73,7 +74,7 @@ RkDBBinaryRec RkPersistTable::PackNewRow(RowChange& change, const RowVersions& r
 void RkPersistTable::UpdateBinary(int32_t row_id, const RkDBBinaryRec& rec) {
   RowChange change(*this, listeners_);
   change.TakeRow(row_id);
-  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = NewRow()};
+  const RowVersions rows{.old_row = ReadRow(row_id, RkRowAccess::kChange), .new_row = NewRow()};
   UnpackRecord(rec, rows.new_row);
   ReplaceRow(change, rows, rec);
 }
@@ -87,11 +88,15 @@ void RkPersistTable::ReplaceRow(RowChange& change, const RowVersions& rows,
   });
 }
 
+// A hollow id has no row to delete and none to tell of, but it becomes free.
 bool RkPersistTable::Delete(int32_t row_id) {
   RowChange change(*this, listeners_);
   change.TakeRow(row_id);
-  const RowVersions rows{.old_row = ReadRow(row_id), .new_row = nullptr};
-  if (!rows.old_row) return false;
+  const RowVersions rows{.old_row = ReadRow(row_id, RkRowAccess::kChange), .new_row = nullptr};
+  if (!rows.old_row) {
+    RecStorage().DeleteRecord(row_id);
+    return false;
+  }
   ChangeRow(change, rows, [&] {
     RecStorage().DeleteRecord(row_id);
     return row_id;

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <rkdb/table.h>
 
-#include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "storage/bitsets/bit_storage.h"
 #include "support/container_fixture.h"
@@ -151,24 +151,36 @@ TEST(PlainRowStorageTest, DamageGivesAnErrorAndOverwritesNothing) {
             "A directory lists 3999999 records, more than its container can hold");
 }
 
-TEST(PlainRowStorageTest, AnIdWithNeitherBytesNorAFreeBitIsNeitherReadNorWritten) {
+// Ids 2, 3 and 5 are hollow: the directory has no bytes for them, and they are not listed as free.
+TEST(PlainRowStorageTest, AHollowIdIsRefusedToReadersAndMendedByChangesAndCopies) {
   const auto storage = NewContainer();
   const auto store = MakeRef<RkPersistRecStorage>(storage, 0);
-  for (const char* bytes : {"one", "two", "three"}) store->AppendRecord({bytes});
-  OpenDirectory(storage, store->Save())->SetLong(1, 0);
+  for (const char* bytes : {"one", "two", "three", "four", "five", "six"}) {
+    store->AppendRecord({bytes});
+  }
+  const auto directory = OpenDirectory(storage, store->Save());
+  for (const int32_t row_id : {2, 3, 5}) directory->SetLong(row_id - 1, 0);
 
   RkDBBinaryRec rec;
-  for (const auto& step : std::vector<std::function<void()>>{
-           [&] { store->ReadRecord(2, rec); }, [&] { store->WriteRecord(2, {"new"}); },
-           [&] { store->WriteRecord(2, {}); }}) {
-    EXPECT_EQ(Raised(step), "Row 2 is neither stored nor listed as free");
-  }
-  EXPECT_EQ(store->ChangeCount(), 3);
-  EXPECT_EQ(store->AppendRecord({"four"}), 4);
-  for (const auto& [row_id, bytes] : Rows{{1, "one"}, {3, "three"}, {4, "four"}}) {
-    EXPECT_TRUE(store->ReadRecord(row_id, rec));
-    EXPECT_EQ(rec.Data, bytes);
-  }
+  EXPECT_EQ(Raised([&] { store->ReadRecord(2, rec); }),
+            "Row 2 is neither stored nor listed as free");
+  EXPECT_EQ(Members(*store->GetExistingRows()), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  store->WriteRecord(2, {"new"});
+  store->DeleteRecord(3);
+  const Rows model{{1, "one"}, {2, "new"}, {4, "four"}, {6, "six"}};
+  EXPECT_EQ(store->ChangeCount(), 7);
+  EXPECT_EQ(Members(*store->GetExistingRows()), (std::vector<int32_t>{1, 2, 4, 5, 6}));
+  EXPECT_FALSE(store->ReadRecord(3, rec));
+  EXPECT_EQ(Raised([&] { store->ReadRecord(5, rec); }),
+            "Row 5 is neither stored nor listed as free");
+
+  const auto target = NewContainer();
+  const auto copy = MakeRef<RkPersistRecStorage>(target, store->StoreInstanceTo(target));
+  EXPECT_EQ(RowsOf(*copy), model);
+  EXPECT_FALSE(copy->ReadRecord(5, rec));
+  EXPECT_EQ(copy->AppendRecord({"3"}), 3);
+  EXPECT_EQ(copy->AppendRecord({"5"}), 5);
+  EXPECT_EQ(copy->AppendRecord({"7"}), 7);
 }
 
 }  // namespace
