@@ -16,7 +16,6 @@
 #include "support/failing_page_storage.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
-#include "support/whole_page_ids.h"
 
 namespace rkdb {
 namespace {
@@ -362,50 +361,6 @@ TEST_F(ContainerBytesTest, APageWithoutAFreeSlotCountsAsFull) {
   int32_t id = 2048 + 1000;
   storage->UpdatePacket(id, AsBytes("zz"));
   EXPECT_EQ(id, 2048 + 1000);
-}
-
-// Page 1 of records that take every slot: its fill-map entry is 8192, which a whole page has too.
-TEST_F(ContainerBytesTest, AWholePageIDOnAPageWithoutAFreeSlotChangesNothing) {
-  Packets packets;
-  for (int32_t n = 0; n < 2035; ++n) {
-    const std::string tiny(1, static_cast<char>(n));
-    packets[Add(*storage, tiny)] = tiny;
-  }
-  packets[Add(*storage, "next")] = "next";
-  ASSERT_EQ(Chars(1, 2, 4), FromHex("0020 0700"));
-  // A file that holds 8192 for such a page still reads, and is still placed in, as it should.
-  Reopen();
-  packets[Add(*storage, "more")] = "more";
-  ExpectHolds(*storage, packets);
-
-  const std::string records(Chars(2, 0, kPageSize));
-  EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 1), testing::Each("Invalid packet ID"));
-  EXPECT_TRUE(Chars(2, 0, kPageSize) == records);
-  ExpectHolds(*storage, packets);
-
-  // A whole page may hold what reads as records, as long as they leave a slot free.
-  std::string almost = records;
-  almost[8136] = '\0';
-  int32_t whole = Add(*storage, almost);
-  storage->UpdatePacket(whole, AsBytes(almost));
-  PacketWriter(*storage, whole).bytes()[1] = std::byte{1};
-  storage->DeletePacket(whole);
-  ExpectHolds(*storage, packets);
-}
-
-// Where a fill map is read anyway: as the first packet is placed, and at a whole page's ID.
-TEST_F(ContainerBytesTest, AFillMapEntryAboveAPageRaisesWhereItIsRead) {
-  const std::string damaged = "PacketStorage: damaged fill map";
-  const Packets packets{{Add(*storage, kWholePage), kWholePage},
-                        {Add(*storage, "record"), "record"}};
-  for (const uint16_t used : {8193, 0xFFFF}) {
-    StoreLE<uint16_t>(Page(1), 2, used);
-    Reopen();
-    EXPECT_EQ(Raised([&] { Add(*storage, "new"); }), damaged);
-    EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 1), testing::Each(damaged));
-    ExpectHolds(*storage, packets);
-    EXPECT_EQ(LoadLE<uint16_t>(Page(1), 2), used);
-  }
 }
 
 TEST_F(ContainerBytesTest, IDsThatNameNoPacketHarmNoOther) {

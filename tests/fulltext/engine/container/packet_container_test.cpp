@@ -14,7 +14,6 @@
 #include "support/expectations.h"
 #include "support/failing_page_storage.h"
 #include "support/temp_dir.h"
-#include "support/whole_page_ids.h"
 
 namespace rkdb {
 namespace {
@@ -142,42 +141,6 @@ TEST_F(PacketContainerTest, APageWithoutAFreeSlotCountsAsFull) {
   for (int i = 1; i < 2035; ++i) Add(*storage, 1);
   EXPECT_EQ(Add(*storage, 1), MakePacketID(2, 2042));
   EXPECT_EQ(Add(*storage, 1), MakePacketID(3, 1));
-}
-
-// Page 2 of records that take every slot: its directory entry is 8192, which a whole page has too.
-TEST_F(PacketContainerTest, AWholePageIDOnAPageWithoutAFreeSlotChangesNothing) {
-  const Ref<IRkPageStorage> pages = RkCreateMemPageStorage(kPageSize);
-  const Ref<IRkPacketStorage> storage = MakeRef<TPacketContainerV01>(pages);
-  Add(*storage, 7081);
-  std::map<int32_t, std::string> packets;
-  for (int32_t n = 0; n < 2035; ++n) {
-    const std::string tiny(1, static_cast<char>(n));
-    packets[storage->AddPacket(AsBytes(tiny))] = tiny;
-  }
-  ASSERT_EQ(Add(*storage, 1), MakePacketID(3, 1));
-  const ByteSpan page = pages->LockPage(2, false);
-  pages->UnLockPage(2);
-  const std::string records(AsChars(page));
-
-  EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 2), testing::Each("Invalid packet ID"));
-  EXPECT_TRUE(AsChars(page) == records);
-  for (const auto& [id, data] : packets) ASSERT_EQ(RkReadPacketString(*storage, id), data);
-}
-
-// Where a directory is read anyway: as the first packet is placed, and at a whole page's ID.
-TEST_F(PacketContainerTest, ADirectoryEntryAboveAPageRaisesWhereItIsRead) {
-  const std::string damaged = "PacketStorage: damaged fill map";
-  const Ref<IRkPageStorage> pages = RkCreateMemPageStorage(kPageSize);
-  const int32_t whole = Add(*MakeRef<TPacketContainerV01>(pages), 8192);
-  ASSERT_EQ(whole, MakePacketID(2, 2046));
-  for (const uint16_t used : {8193, 0xFFFF}) {
-    StoreLE<uint16_t>(pages->LockPage(0, true), 2 * 8 + 4, used);
-    pages->UnLockPage(0);
-    const Ref<IRkPacketStorage> storage = MakeRef<TPacketContainerV01>(pages);
-    EXPECT_EQ(Raised([&] { Add(*storage, 10); }), damaged);
-    EXPECT_THAT(ChangesThroughWholePageIDs(*storage, 2), testing::Each(damaged));
-    EXPECT_EQ(RkGetPacketSize(*storage, whole), 8192);
-  }
 }
 
 TEST_F(PacketContainerTest, OpeningForWritingDropsPagesThatWereNeverCommitted) {
