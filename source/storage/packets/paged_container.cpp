@@ -161,13 +161,15 @@ void PagedContainer::Replace(int32_t& id, ByteView data) {
 // A stale or damaged ID of a whole page must not write over the records that the page has received
 // since. The fill map tells a whole page from a page of records, but for one whose records have
 // taken every slot: that gets the same value, and is told by its bytes. The fill map comes first,
-// as it has an entry for pages beyond the end too.
+// as it has an entry for pages beyond the end too. A page that passes is not looked at again while
+// it stays whole: the row directory is written through a whole-page ID on every insert.
 void PagedContainer::CheckMarkedWhole(ByteView fill_map, int32_t page) const {
   RaiseIf(UsedOf(fill_map, page) != kPageSize, kInvalidPacketID);
 }
 
-void PagedContainer::CheckNotFullOfRecords(RecordPage data) {
+void PagedContainer::CheckNotFullOfRecords(int32_t page, RecordPage data) {
   RaiseIf(data.TakesEverySlot(), kInvalidPacketID);
+  whole_pages_.set(page);
 }
 
 // No change writes more than a page holds: such an entry is damage, on which no placement or
@@ -181,8 +183,9 @@ int32_t PagedContainer::UsedOf(ByteView fill_map, int32_t page) const {
 void PagedContainer::CheckWrittenWholePage(int32_t id) {
   if (!IsWholePageSlot(SlotOfPacket(id))) return;
   const int32_t page = CheckedPageOf(id);
+  if (whole_pages_[page]) return;
   CheckMarkedWhole(LockDataPage(page - EntryOf(page), kForReading).bytes(), page);
-  CheckNotFullOfRecords(RecordPage(LockDataPage(page, kForReading).bytes()));
+  CheckNotFullOfRecords(page, RecordPage(LockDataPage(page, kForReading).bytes()));
 }
 
 LockedPage PagedContainer::LockDataPage(int32_t page, bool for_write) {
@@ -251,6 +254,7 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
   if (IsWholePageSlot(slot)) {
     records_.Forget(page.number);
     SetUsed(page, kPageSize);
+    whole_pages_.set(page.number);
   } else {
     const RecordPage list(page.data.bytes());
     RecordIndex& index = records_.IndexOf(page.number, list);
@@ -264,8 +268,10 @@ ByteSpan PagedContainer::Put(OpenPage& page, int32_t slot, int32_t size) {
 // Empty when there is nothing to delete and the format lets that pass.
 ByteSpan PagedContainer::PacketToDelete(OpenPage& page, int32_t slot) {
   if (IsWholePageSlot(slot)) {
-    CheckMarkedWhole(page.fill_map.bytes(), page.number);
-    CheckNotFullOfRecords(RecordPage(page.data.bytes()));
+    if (!whole_pages_[page.number]) {
+      CheckMarkedWhole(page.fill_map.bytes(), page.number);
+      CheckNotFullOfRecords(page.number, RecordPage(page.data.bytes()));
+    }
     return page.data.bytes().first(WholePageSizeOf(slot));
   }
   const RecordPage list(page.data.bytes());
@@ -291,6 +297,7 @@ void PagedContainer::Remove(OpenPage& page, int32_t slot) {
 void PagedContainer::SetUsed(OpenPage& page, int32_t used) {
   StoreUsed(page.fill_map.bytes(), EntryOf(page.number), used);
   if (fill_) fill_->SetUsed(page.number, used);
+  whole_pages_.reset(page.number);
 }
 
 }  // namespace rkdb

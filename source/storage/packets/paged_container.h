@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
@@ -103,7 +104,7 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   bool OverwriteIfSameSize(int32_t id, ByteView data);
   void CheckWrittenWholePage(int32_t id);
   void CheckMarkedWhole(ByteView fill_map, int32_t page) const;
-  static void CheckNotFullOfRecords(RecordPage data);
+  void CheckNotFullOfRecords(int32_t page, RecordPage data);
   int32_t UsedOf(ByteView fill_map, int32_t page) const;
   void Replace(int32_t& id, ByteView data);
 
@@ -125,6 +126,11 @@ class PagedContainer : public Implements<IRkPacketStorage> {
   std::optional<int64_t> size_limit_;
   std::optional<FillSummary> fill_;  // read when the first packet is placed
   RecordIndexCache records_;
+
+  // Pages known to hold a whole packet in this open: put there, or checked once. A page leaves
+  // whenever its fill-map entry is written, and only a whole packet put there brings it back, so
+  // that no page of records stays in here, nor one whose change was undone.
+  std::bitset<kMaxContainerPages> whole_pages_;
 };
 
 }  // namespace rkdb
