@@ -125,12 +125,6 @@ void ReadStoredPage(RkBitTopNode& top, const RkBitPageEntry& entry, RkBitPage& p
   RaiseIf(page.Count != entry.Count, kBadMidNode);
 }
 
-int32_t PageEntriesWithBits(const RkBitMidNode& node) {
-  int32_t count = Count32(node.Entries);
-  while (count > 0 && CountEntryBits(node.Entries[count - 1]) == 0) --count;
-  return count;
-}
-
 int32_t StoredTopEntryCount(RkBitTopNode& top) { return Count32(ReadTopEntries(top)); }
 
 void StoreMidNode(RkBitMidNode& node) {

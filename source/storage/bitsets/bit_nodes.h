@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/conversions.h"
 #include "storage/bitmap/bits_id.h"
 #include "storage/bitsets/page_cache.h"
 #include "storage/packets/packet_storage.h"
@@ -79,8 +80,17 @@ inline int32_t CountEntryBits(const RkBitPageEntry& entry) {
   return entry.Slot ? CountPageBits(entry.Slot->Page) : entry.Count;
 }
 
-// The number of the node's entries up to the last one with bits; 0 when none has bits.
-int32_t PageEntriesWithBits(const RkBitMidNode& node);
+// The number of bits under a level-1 node, once the tree is counted.
+inline int32_t CountEntryBits(const RkBitTopEntry& entry) { return entry.Count; }
+
+// The number of the node's entries up to the last one with bits; 0 when none has bits. A top node
+// must be counted.
+template <class Node>
+int32_t EntriesWithBits(const Node& node) {
+  int32_t count = Count32(node.Entries);
+  while (count > 0 && CountEntryBits(node.Entries[count - 1]) == 0) --count;
+  return count;
+}
 
 // The number of entries in the packet `top.ID`.
 int32_t StoredTopEntryCount(RkBitTopNode& top);

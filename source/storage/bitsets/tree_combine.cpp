@@ -148,7 +148,7 @@ void CombineTopNodes(RkBitTopNode& self, RkBitTopNode& other, RkBitOp op) {
     // A node that an operation emptied stays loaded until its tree is saved; it counts as none,
     // so that `self` gains no node without bits.
     RkBitMidNode* source = FindMidNode(other, index);
-    if (source && PageEntriesWithBits(*source) != 0) {
+    if (source && EntriesWithBits(*source) != 0) {
       CombineMidNodes(MakeMidNode(self, index), *source, op);
     } else if (!KeepsOwnBits(op)) {
       DeleteMidNode(self, index);

@@ -41,13 +41,6 @@ void WritePage(std::string& stream, RkBitTopNode& tree, const RkBitPageEntry& en
   AppendLE<uint16_t>(stream, entry.Count);
 }
 
-// The number of the tree's entries up to the last one with bits, once the tree is counted.
-int32_t TopEntriesWithBits(const RkBitTopNode& tree) {
-  int32_t count = Count32(tree.Entries);
-  while (count > 0 && tree.Entries[count - 1].Count == 0) --count;
-  return count;
-}
-
 void CheckStream(bool sound) {
   if (!sound) RaiseStreamReadError();
 }
@@ -105,11 +98,11 @@ std::string RkWriteBitTreeStream(RkBitTopNode& tree) {
   // Entries without bits behind the last with bits are left out, since a fresh tree of the set
   // has none. Stored nodes may hold them: a salvaged tree keeps the old size of its top node.
   std::string stream;
-  const int32_t top_count = TopEntriesWithBits(tree);
+  const int32_t top_count = EntriesWithBits(tree);
   AppendLE<uint16_t>(stream, static_cast<uint16_t>(top_count));
   for (int32_t top = 0; top < top_count; ++top) {
     const RkBitMidNode* node = tree.Entries[top].Count == 0 ? nullptr : FindMidNode(tree, top);
-    const int32_t page_count = node ? PageEntriesWithBits(*node) : 0;
+    const int32_t page_count = node ? EntriesWithBits(*node) : 0;
     AppendLE<uint16_t>(stream, static_cast<uint16_t>(page_count));
     for (int32_t index = 0; index < page_count; ++index) {
       WritePage(stream, tree, node->Entries[index]);
