@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "bit_models.h"
+#include "storage/bitsets/bit_tree.h"
+#include "storage/bitsets/tree_combine.h"
+#include "storage/global_lock.h"
 #include "storage/objects/data_file.h"
 #include "storage/packets/packet_access.h"
 #include "storage/temporary_storage.h"
@@ -223,6 +226,27 @@ TEST_F(StoredBitsTest, ChangesDroppedUnsavedLeaveAReadableTree) {
   }
   EXPECT_EQ(SetOf(*Open(id)), Combined(members, {500}, boOr));
   Open(id)->Erase();
+  EXPECT_EQ(storage->GetPacketCount(), 0);
+}
+
+// The other array's node at 2 is loaded, but an operation has emptied it. Whatever the operation,
+// the array that changes gets no node there: a node without bits is as good as none.
+TEST(BitTreeTest, ACombinationAddsNoNodeWhereTheOtherArraysNodeHasNoBits) {
+  const RkGlobalLock lock;
+  const auto storage = MemoryContainer();
+  const int32_t emptied = 2 * kMaxMidEntries * kBitPageBits + 5;
+  for (const RkBitOp op : {boOr, boAnd, boXor, boAndNot, boNotAnd, boCopy}) {
+    RkBitTopNode self(*storage);
+    RkBitTopNode other(*storage);
+    RkPutTreeBit(self, 1, true);
+    RkPutTreeBit(other, emptied, true);
+    RkPutTreeBit(other, emptied, false);
+    RkCombineBitTrees(self, other, op);
+    EXPECT_EQ(FindMidNode(self, 2), nullptr) << "operation " << int{op};
+    EXPECT_EQ(RkGetTreeBit(self, 1), RkCombineBitValues(true, false, op));
+    RkDeleteBitTree(self);
+    RkDeleteBitTree(other);
+  }
   EXPECT_EQ(storage->GetPacketCount(), 0);
 }
 
