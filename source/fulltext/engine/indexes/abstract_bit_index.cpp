@@ -18,11 +18,9 @@ constexpr size_t kNumberField = 1;
 
 }  // namespace
 
-void TAbstractBitIndexV01::CheckUpdateAllowed(TIndexValues old_values,
-                                              TIndexValues new_values) const {
-  const bool allowed = BulkLoading() ? old_values.empty()
-                       : Deferring() ? new_values.empty()
-                                     : LockState() == lsActive;
+void TAbstractBitIndexV01::CheckUpdateAllowed(TIndexValues new_values) const {
+  const bool allowed =
+      BulkLoading() || (Deferring() ? new_values.empty() : LockState() == lsActive);
   Assert(allowed, "Invalid call...");
 }
 

@@ -61,9 +61,9 @@ class TAbstractBitIndexV01 : public TAbstractBaseIndex {
 
   void AddToBulk(int32_t code, int32_t number);
 
-  // Asserts that the state allows such an update: a bulk load removes nothing, and a locked index
-  // adds nothing.
-  void CheckUpdateAllowed(TIndexValues old_values, TIndexValues new_values) const;
+  // Asserts that the state allows such an update: a locked index adds nothing. A bulk load takes
+  // removals too, and a number that one key both loses and gains ends up in its set.
+  void CheckUpdateAllowed(TIndexValues new_values) const;
 
   TAbstractBitStorage& Sets() const { return *sets_; }
 

@@ -1,5 +1,7 @@
 #include "fulltext/engine/indexes/base_index.h"
 
+#include <type_traits>
+
 #include "frame/errors.h"
 
 namespace rkdb {
@@ -9,12 +11,16 @@ namespace {
   RaiseFmt("This function is not implimented in %s", index.ClassName());
 }
 
+// A bulk load takes only the new values of a field, but both versions of a record.
+template <class Part>
+constexpr bool kBulkTakesOld = std::is_same_v<Part, ByteView>;
+
 }  // namespace
 
 template <class Part>
 std::optional<std::pair<Part, Part>> TAbstractBaseIndex::PassedOn(int32_t rec, Part old_part,
                                                                   Part new_part) const {
-  if (BulkLoading()) return std::pair(Part(), new_part);
+  if (BulkLoading()) return std::pair(kBulkTakesOld<Part> ? old_part : Part(), new_part);
   if (LockState() == lsActive) return std::pair(old_part, new_part);
   if (!IsFirstLockedChange(rec) || old_part.empty()) return std::nullopt;
   return std::pair(old_part, Part());

@@ -27,7 +27,8 @@ class TAbstractBaseIndex : public TAbstractLockingIndex {
   using TAbstractLockingIndex::TAbstractLockingIndex;
 
   // How the base reports a change. A locked index takes note of a record's first change only, and
-  // of that only what the record held before. A dropped or invalid one ignores it.
+  // of that only what the record held before. A dropped or invalid one ignores it. While bulk
+  // loading, a field index takes only the new values, and a counted index both records.
   void ChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                     TIndexValues new_values);
   void ChangeRecord(int32_t rec, ByteView old_record, ByteView new_record);

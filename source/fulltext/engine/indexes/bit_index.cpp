@@ -44,7 +44,7 @@ void TBitIndexV01::CheckUpdateValues(int32_t /*rec*/, uint8_t field_type,
 void TBitIndexV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                 TIndexValues new_values) {
   CheckUpdateValues(rec, field_type, old_values, new_values);
-  CheckUpdateAllowed(old_values, new_values);
+  CheckUpdateAllowed(new_values);
   const RkIntArray new_keys = KeysOf(field_type, new_values);
   RkIntArray codes = UpdateCodes(KeysOf(field_type, old_values), new_keys);
   if (BulkLoading()) {

@@ -53,7 +53,7 @@ void TQelIndexV01::UpdateRecord(int32_t rec, ByteView old_record, ByteView new_r
 
 void TQelIndexV01::UpdateValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                 TIndexValues new_values) {
-  CheckUpdateAllowed(old_values, new_values);
+  CheckUpdateAllowed(new_values);
   const std::string old_text = ValuesToString(field_type, old_values);
   const std::string new_text = ValuesToString(field_type, new_values);
   if (old_text == new_text) return;

@@ -119,7 +119,11 @@ class CharPositionIndexTest : public IndexFixture<TQelIndexV01> {
       pattern += std::string(piece.star_before, '*') + piece.letters;
     }
     if (pieces.back().star_after) pattern += '*';
+    ExpectFound(pieces, pattern);
+  }
 
+  // What `pattern` finds are the records whose texts match each of its pieces.
+  void ExpectFound(const std::vector<PlainPiece>& pieces, const std::string& pattern) {
     std::vector<int32_t> expected;
     for (const auto& record : base->records) {
       const std::vector<std::string> texts = TextsOf(record.second);
@@ -156,6 +160,47 @@ TEST_F(CharPositionIndexTest, AgreesWithAPlainMatcherWithHistory) {
 TEST_F(CharPositionIndexTest, AgreesWithAPlainMatcherWhenCounted) {
   Start(true, 200);
   AgreeWithAPlainMatcher(1);
+}
+
+// The same changes, given to a counted index once when it is active and once during a bulk load,
+// leave it finding the same: the old texts leave it, and with history their words give back the
+// slots that they held.
+TEST_F(CharPositionIndexTest, TakesACountedChangeDuringABulkLoadAsWhenActive) {
+  const std::pair<const char*, const char*> kChanges[] = {
+      {"abc ab", "ab"}, {"ab", "abc ab"}, {"a1 b", "b a1"},
+      {"bca", ""},      {"", "cab"},      {"ba c", "ba c"},
+  };
+  constexpr int32_t kChangedWhenActive = 1;
+  constexpr int32_t kChangedInBulk = 11;
+  const auto put_all = [&](int32_t first, bool changed) {
+    for (int32_t i = 0; i < std::ssize(kChanges); ++i) {
+      Put(first + i, changed ? kChanges[i].second : kChanges[i].first);
+    }
+  };
+  const auto expect_found = [&] {
+    for (const std::string word : {"abc", "ab", "a1", "b", "bca", "cab", "ba", "c"}) {
+      ExpectFound({{word}}, word);
+      ExpectFound({{word, true, true}}, "*" + word + "*");
+    }
+  };
+  for (const bool history : {false, true}) {
+    SCOPED_TRACE(history);
+    Start(history, 200);
+    put_all(kChangedWhenActive, false);
+    put_all(kChangedInBulk, false);
+    put_all(kChangedWhenActive, true);
+    index->StartBulk();
+    put_all(kChangedInBulk, true);
+    index->FinishBulk({});
+    ASSERT_EQ(index->LockState(), lsActive);
+    expect_found();
+    ReopenIndex();
+    put_all(kChangedInBulk, false);
+    put_all(kChangedWhenActive, false);
+    expect_found();
+    base->UnlinkIndex(*index);
+    base->records.clear();
+  }
 }
 
 TEST_F(CharPositionIndexTest, FindsPostedWordsWithOneEdit) {
