@@ -16,26 +16,14 @@ void IndexFeed::Give(int32_t rec, ByteView old_record, ByteView new_record) cons
   Index->ChangeValues(rec, Field->Type, Field->OldValues, Field->NewValues);
 }
 
-std::vector<IndexFeed> IndexFeedsOf(const TAbstractBase& base, const ValueCollector& values) {
-  std::vector<IndexFeed> feeds;
-  for (const ValueCollector::Field& field : values.Fields()) {
-    if (!IsFieldIndexId(field.Id)) continue;
-    for (TAbstractBaseIndex* index = base.IndexChain(field.Id); index; index = index->Next()) {
-      feeds.push_back({index, &field});
-    }
-  }
-  for (TAbstractBaseIndex* index = base.IndexChain(0); index; index = index->Next()) {
-    feeds.push_back({index, nullptr});
-  }
-  return feeds;
-}
-
-void InvalidateFed(std::span<const IndexFeed> fed) noexcept {
-  for (const IndexFeed& feed : fed) {
+void IndexFeeds::InvalidateFirst(size_t count) const noexcept {
+  ForEach([&count](const IndexFeed& feed) {
+    if (count == 0) return;
+    --count;
     TAbstractBaseIndex* index = feed.Index;
-    if (index->LockState() != lsActive) continue;
+    if (index->LockState() != lsActive) return;
     RunOrLog(index->ClassName(), [index] { index->SetLockState(lsInvalid); });
-  }
+  });
 }
 
 }  // namespace rkdb

@@ -1,9 +1,8 @@
 // How a change of one record reaches the indexes of its base.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
 
 #include "fulltext/engine/bases/value_collector.h"
 #include "fulltext/engine/objects/abstract_base.h"
@@ -25,11 +24,35 @@ struct IndexFeed {
   void Give(int32_t rec, ByteView old_record, ByteView new_record) const;
 };
 
-// Every index that a change with these values reaches, in the order in which they are fed.
-std::vector<IndexFeed> IndexFeedsOf(const TAbstractBase& base, const ValueCollector& values);
+// Every index that a change with these values reaches. It keeps no list: each walk follows the
+// index chains of the base, in the order in which the indexes are fed, so walks agree as long as
+// no index is linked or unlinked in between.
+class IndexFeeds {
+ public:
+  IndexFeeds(const TAbstractBase& base, const ValueCollector& values)
+      : base_(base), values_(values) {}
 
-// Leaves invalid those of `fed` that may hold a part of a change that failed half-way. A locked
-// index has noted no more than what the record held before, which it still holds.
-void InvalidateFed(std::span<const IndexFeed> fed) noexcept;
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const ValueCollector::Field& field : values_.Fields()) {
+      if (!IsFieldIndexId(field.Id)) continue;
+      for (TAbstractBaseIndex* index = base_.IndexChain(field.Id); index; index = index->Next()) {
+        visit(IndexFeed{index, &field});
+      }
+    }
+    for (TAbstractBaseIndex* index = base_.IndexChain(0); index; index = index->Next()) {
+      visit(IndexFeed{index, nullptr});
+    }
+  }
+
+  // Leaves invalid those of the first `count` that may hold a part of a change that failed
+  // half-way. A locked index has noted no more than what the record held before, which it still
+  // holds.
+  void InvalidateFirst(size_t count) const noexcept;
+
+ private:
+  const TAbstractBase& base_;
+  const ValueCollector& values_;
+};
 
 }  // namespace rkdb

@@ -64,18 +64,18 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
   }
 
   // What any index can refuse from the change alone, it refuses before any index takes the change.
-  const std::vector<IndexFeed> feeds = IndexFeedsOf(*this, values);
-  for (const IndexFeed& feed : feeds) feed.Check(rec, old_record, new_record);
+  const IndexFeeds feeds(*this, values);
+  feeds.ForEach([&](const IndexFeed& feed) { feed.Check(rec, old_record, new_record); });
 
   // The packet comes last: a usual index reads its keys from the records as they were. A packet
   // that moves is written beside the old one, which goes once the directory names the new.
   size_t reached = 0;
   try {
     RunAtomically(*Storage(), [&] {
-      for (const IndexFeed& feed : feeds) {
+      feeds.ForEach([&](const IndexFeed& feed) {
         ++reached;
         feed.Give(rec, old_record, new_record);
-      }
+      });
       const int32_t old_id = directory_->ReadInt(rec);
       const int32_t new_id = WriteRecordPacket(rec, old_id, packed);
       if (new_id == old_id) return;
@@ -88,7 +88,7 @@ void TAbstractBaseV01::StoreRecord(int32_t rec, ByteSpan record) {
       DropPacket(old_id);
     });
   } catch (...) {
-    InvalidateFed(std::span(feeds).first(reached));
+    feeds.InvalidateFirst(reached);
     throw;
   }
 }

@@ -18,18 +18,18 @@ constexpr bool kBulkTakesOld = std::is_same_v<Part, ByteView>;
 }  // namespace
 
 template <class Part>
-std::optional<std::pair<Part, Part>> TAbstractBaseIndex::PassedOn(int32_t rec, Part old_part,
+std::optional<std::pair<Part, Part>> TAbstractBaseIndex::PassedOn(bool first_locked, Part old_part,
                                                                   Part new_part) const {
   if (BulkLoading()) return std::pair(kBulkTakesOld<Part> ? old_part : Part(), new_part);
   if (LockState() == lsActive) return std::pair(old_part, new_part);
-  if (!IsFirstLockedChange(rec) || old_part.empty()) return std::nullopt;
+  if (!first_locked || old_part.empty()) return std::nullopt;
   return std::pair(old_part, Part());
 }
 
 void TAbstractBaseIndex::ChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                       TIndexValues new_values) {
   const bool first_locked = IsFirstLockedChange(rec);
-  if (const auto passed = PassedOn(rec, old_values, new_values)) {
+  if (const auto passed = PassedOn(first_locked, old_values, new_values)) {
     UpdateValues(rec, field_type, passed->first, passed->second);
   }
   if (first_locked) Changed().SetBit(rec, true);
@@ -37,7 +37,7 @@ void TAbstractBaseIndex::ChangeValues(int32_t rec, uint8_t field_type, TIndexVal
 
 void TAbstractBaseIndex::ChangeRecord(int32_t rec, ByteView old_record, ByteView new_record) {
   const bool first_locked = IsFirstLockedChange(rec);
-  if (const auto passed = PassedOn(rec, old_record, new_record)) {
+  if (const auto passed = PassedOn(first_locked, old_record, new_record)) {
     UpdateRecord(rec, passed->first, passed->second);
   }
   if (first_locked) Changed().SetBit(rec, true);
@@ -45,14 +45,14 @@ void TAbstractBaseIndex::ChangeRecord(int32_t rec, ByteView old_record, ByteView
 
 void TAbstractBaseIndex::CheckChangeValues(int32_t rec, uint8_t field_type, TIndexValues old_values,
                                            TIndexValues new_values) const {
-  if (const auto passed = PassedOn(rec, old_values, new_values)) {
+  if (const auto passed = PassedOn(IsFirstLockedChange(rec), old_values, new_values)) {
     CheckUpdateValues(rec, field_type, passed->first, passed->second);
   }
 }
 
 void TAbstractBaseIndex::CheckChangeRecord(int32_t rec, ByteView old_record,
                                            ByteView new_record) const {
-  if (const auto passed = PassedOn(rec, old_record, new_record)) {
+  if (const auto passed = PassedOn(IsFirstLockedChange(rec), old_record, new_record)) {
     CheckUpdateRecord(rec, passed->first, passed->second);
   }
 }

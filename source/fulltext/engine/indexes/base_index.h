@@ -71,9 +71,10 @@ class TAbstractBaseIndex : public TAbstractLockingIndex {
   bool IsFirstLockedChange(int32_t rec) const;
 
   // The old and new part of a change that the lock state passes on to an update; none when it
-  // passes on nothing.
+  // passes on nothing. `first_locked` is what `IsFirstLockedChange` says of the record.
   template <class Part>
-  std::optional<std::pair<Part, Part>> PassedOn(int32_t rec, Part old_part, Part new_part) const;
+  std::optional<std::pair<Part, Part>> PassedOn(bool first_locked, Part old_part,
+                                                Part new_part) const;
 
   TAbstractBaseIndex* next_ = nullptr;
   TAbstractBase* base_ = nullptr;
