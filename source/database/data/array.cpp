@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "database/data/group.h"
+#include "database/data/row_text.h"
+#include "database/data/tree_release.h"
 #include "database/data/value.h"
 #include "frame/compact_int.h"
 #include "frame/conversions.h"
@@ -13,6 +15,10 @@ RkDBArrayImpl::RkDBArrayImpl(RkDBFieldInfo field_info) : field_info_(std::move(f
   if (field_info_.FieldType == dbtGroup) {
     element_schema_ = RkPersistStructInfo::From(field_info_.StructInfo);
   }
+}
+
+RkDBArrayImpl::~RkDBArrayImpl() {
+  if (element_schema_) ReleaseChildren(items_);
 }
 
 void RkDBArrayImpl::SetCount(int32_t count) {
@@ -44,24 +50,7 @@ Ref<IRkDBGroup> RkDBArrayImpl::GetGroupItem(int32_t index) {
   return Ref(&GroupAt(index));
 }
 
-std::string RkDBArrayImpl::AsText() {
-  std::string text;
-  AppendText(text);
-  return text;
-}
-
-void RkDBArrayImpl::AppendText(std::string& text) const {
-  text += "[ ";
-  for (int32_t i = 0; i < Count32(items_); ++i) {
-    if (i != 0) text += ", ";
-    if (ElementKind() == dkGroup) {
-      GroupAt(i).AppendText(text);
-    } else {
-      text += ValueAt(i).AsText();
-    }
-  }
-  text += " ]";
-}
+std::string RkDBArrayImpl::AsText() { return RowText(*this); }
 
 RkDBValueImpl& RkDBArrayImpl::ValueAt(int32_t index) const {
   return static_cast<RkDBValueImpl&>(*items_[index]);

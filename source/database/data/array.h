@@ -19,6 +19,8 @@ class RkDBArrayImpl final : public RkDBDataObject<IRkDBArray, dkArray> {
  public:
   explicit RkDBArrayImpl(RkDBFieldInfo field_info);
 
+  ~RkDBArrayImpl() override;
+
   RkDBFieldInfo GetFieldInfo() override { return field_info_; }
   int32_t GetCount() override { return static_cast<int32_t>(items_.size()); }
   void SetCount(int32_t count) override;
@@ -27,9 +29,6 @@ class RkDBArrayImpl final : public RkDBDataObject<IRkDBArray, dkArray> {
   Ref<IRkDBValue> GetValueItem(int32_t index) override;
   Ref<IRkDBGroup> GetGroupItem(int32_t index) override;
   std::string AsText() override;
-
-  // `AsText` at the end of `text`.
-  void AppendText(std::string& text) const;
 
   RkDBDataKind ElementKind() const { return element_schema_ ? dkGroup : dkValue; }
   const RkPersistStructInfo* ElementSchema() const { return element_schema_.Get(); }

@@ -1,26 +1,44 @@
 #include "database/data/group.h"
 
+#include "database/data/row_text.h"
+#include "database/data/tree_release.h"
 #include "frame/conversions.h"
 #include "platform/format.h"
 
 namespace rkdb {
-namespace {
-
-Ref<IRkDBDataObject> NewBranch(const RkDBFieldInfoInternal& field) {
-  if (field.Info.IsArray) return MakeRef<RkDBArrayImpl>(field.Info);
-  return MakeRef<RkDBGroupImpl>(field.SubStruct);
+RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info)
+    : RkDBGroupImpl(std::move(struct_info), kWithoutNestedBranches) {
+  // The nested groups of a level are made before those below them: one frame for any depth.
+  std::vector<RkDBGroupImpl*> unfinished;
+  MakeBranches(unfinished);
+  while (!unfinished.empty()) {
+    RkDBGroupImpl& next = *unfinished.back();
+    unfinished.pop_back();
+    next.MakeBranches(unfinished);
+  }
 }
 
-}  // namespace
+RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info, WithoutNestedBranches)
+    : struct_info_(std::move(struct_info)), values_(ValueBlock::Create(struct_info_->Fields())) {}
 
-RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info)
-    : struct_info_(std::move(struct_info)), values_(ValueBlock::Create(struct_info_->Fields())) {
+void RkDBGroupImpl::MakeBranches(std::vector<RkDBGroupImpl*>& unfinished) {
   const auto fields = struct_info_->Fields();
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (KindOf(fields[i].Info) == dkValue) continue;
+    const RkDBDataKind kind = KindOf(fields[i].Info);
+    if (kind == dkValue) continue;
     branches_.resize(fields.size());
-    branches_[i] = NewBranch(fields[i]);
+    if (kind == dkArray) {
+      branches_[i] = MakeRef<RkDBArrayImpl>(fields[i].Info);
+    } else {
+      auto group = MakeRef<RkDBGroupImpl>(fields[i].SubStruct, kWithoutNestedBranches);
+      unfinished.push_back(group.Get());
+      branches_[i] = std::move(group);
+    }
   }
+}
+
+RkDBGroupImpl::~RkDBGroupImpl() {
+  if (!branches_.empty()) ReleaseChildren(branches_);
 }
 
 Ref<IRkDBDataObject> RkDBGroupImpl::GetItem(int32_t index) {
@@ -59,26 +77,7 @@ Ref<IRkDBGroup> RkDBGroupImpl::GetGroupByName(std::string_view name) {
   return GetGroupItem(struct_info_->FieldIndex(name));
 }
 
-std::string RkDBGroupImpl::AsText() {
-  std::string text;
-  AppendText(text);
-  return text;
-}
-
-void RkDBGroupImpl::AppendText(std::string& text) const {
-  text += "( ";
-  const auto fields = struct_info_->Fields();
-  for (int32_t i = 0; i < Count32(fields); ++i) {
-    if (i != 0) text += ", ";
-    text += fields[i].Info.Name;
-    text += ": ";
-    const RkDBDataKind kind = KindOf(fields[i].Info);
-    if (kind == dkValue) text += ValueAt(i).AsText();
-    if (kind == dkArray) ArrayAt(i).AppendText(text);
-    if (kind == dkGroup) GroupAt(i).AppendText(text);
-  }
-  text += " )";
-}
+std::string RkDBGroupImpl::AsText() { return RowText(*this); }
 
 // Not inline: only here, beside the tables of virtual functions, is setting them up cheap.
 RkDBDocumentImpl::RkDBDocumentImpl(int32_t doc_id, Ref<IRkDBGroup> data)

@@ -22,6 +22,8 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
   explicit RkDBGroupImpl(const Ref<IRkDBStructInfo>& struct_info)
       : RkDBGroupImpl(RkPersistStructInfo::From(struct_info)) {}
 
+  ~RkDBGroupImpl() override;
+
   Ref<IRkDBStructInfo> GetStructInfo() override { return struct_info_; }
   Ref<IRkDBDataObject> GetItem(int32_t index) override;
   Ref<IRkDBValue> GetValueItem(int32_t index) override;
@@ -35,9 +37,6 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
   const RkPersistStructInfo& Schema() const { return *struct_info_; }
 
-  // `AsText` at the end of `text`: one string for the whole tree, and a small frame for each level.
-  void AppendText(std::string& text) const;
-
   // A child, unchecked and uncounted: the caller knows the field's kind.
   RkDBValueImpl& ValueAt(int32_t index) const { return (*values_)[index]; }
   RkDBArrayImpl& ArrayAt(int32_t index) const {
@@ -47,20 +46,16 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
     return static_cast<RkDBGroupImpl&>(*branches_[index]);
   }
 
-  // Calls `visit` with the index and the child of each field in turn, the child as its own class.
-  template <class Visit>
-  void ForEachChild(Visit&& visit) const {
-    int32_t index = 0;
-    for (const RkDBFieldInfoInternal& field : struct_info_->Fields()) {
-      const RkDBDataKind kind = KindOf(field.Info);
-      if (kind == dkValue) visit(index, ValueAt(index));
-      if (kind == dkArray) visit(index, ArrayAt(index));
-      if (kind == dkGroup) visit(index, GroupAt(index));
-      ++index;
-    }
-  }
-
  private:
+  // A group whose nested groups get their own branches later, from `MakeBranches`.
+  enum WithoutNestedBranches { kWithoutNestedBranches };
+  RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info, WithoutNestedBranches);
+  template <class T, class... Args>
+  friend Ref<T> MakeRef(Args&&... args);
+
+  // Makes the children that are not values; each nested group made joins `unfinished`.
+  void MakeBranches(std::vector<RkDBGroupImpl*>& unfinished);
+
   RkDBDataKind KindAt(int32_t index) const { return KindOf(struct_info_->FieldAt(index)); }
 
   Ref<RkPersistStructInfo> struct_info_;

@@ -1,5 +1,8 @@
 #include "database/data/host_data.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/cast.h"
 
 namespace rkdb {
@@ -7,18 +10,102 @@ namespace {
 
 void CopyValue(IRkDBValue& source, IRkDBValue& target) { target.SetValue(source.GetValue()); }
 
-// `element_schema` is null when the elements are values.
-void CopyArray(IRkDBArray& source, IRkDBArray& target, const RkPersistStructInfo* element_schema) {
-  const int32_t count = source.GetCount();
-  target.SetCount(count);
-  for (int32_t i = 0; i < count; ++i) {
-    if (element_schema) {
-      CopyGroup(Present(source.GetGroupItem(i)), Present(target.GetGroupItem(i)), *element_schema);
+template <class Node>
+Ref<Node> Checked(Ref<Node> node) {
+  Present(node);
+  return node;
+}
+
+// Copies a tree through the interfaces of both sides, one node after another: the levels above
+// the one being copied wait on the heap, not on the machine stack.
+class TreeCopy {
+ public:
+  static void Groups(IRkDBGroup& source, IRkDBGroup& target, const RkPersistStructInfo& schema) {
+    TreeCopy copy;
+    copy.level_ = GroupLevel(Ref(&source), Ref(&target), schema);
+    copy.Run();
+  }
+
+  // `element_schema` is null when the elements are values.
+  static void Arrays(IRkDBArray& source, IRkDBArray& target,
+                     const RkPersistStructInfo* element_schema) {
+    TreeCopy copy;
+    copy.level_ = ArrayLevel(Ref(&source), Ref(&target), element_schema);
+    copy.Run();
+  }
+
+ private:
+  // A group, or an array of groups, of both sides.
+  struct Level {
+    Ref<IRkDBGroup> source;  // null in an array
+    Ref<IRkDBGroup> target;
+    Ref<IRkDBArray> source_array;  // null in a group
+    Ref<IRkDBArray> target_array;
+    const RkPersistStructInfo* schema;  // of the group, or of the elements
+    int32_t next;
+    int32_t count;
+  };
+
+  static Level GroupLevel(Ref<IRkDBGroup> source, Ref<IRkDBGroup> target,
+                          const RkPersistStructInfo& schema) {
+    const auto count = static_cast<int32_t>(schema.Fields().size());
+    return {std::move(source), std::move(target), nullptr, nullptr, &schema, 0, count};
+  }
+
+  void Run() {
+    while (true) {
+      if (level_.next == level_.count) {
+        if (above_.empty()) return;
+        level_ = std::move(above_.back());
+        above_.pop_back();
+      } else if (level_.source_array) {
+        const int32_t i = level_.next++;
+        Descend(GroupLevel(Checked(level_.source_array->GetGroupItem(i)),
+                           Checked(level_.target_array->GetGroupItem(i)), *level_.schema));
+      } else {
+        CopyField(level_.next++);
+      }
+    }
+  }
+
+  void CopyField(int32_t i) {
+    IRkDBGroup& source = *level_.source;
+    IRkDBGroup& target = *level_.target;
+    const auto& [info, nested] = level_.schema->Fields()[i];
+    if (info.IsArray) {
+      Level array = ArrayLevel(Checked(source.GetArrayItem(i)), Checked(target.GetArrayItem(i)),
+                               nested.Get());
+      if (array.count != 0) Descend(std::move(array));
+    } else if (nested) {
+      Descend(
+          GroupLevel(Checked(source.GetGroupItem(i)), Checked(target.GetGroupItem(i)), *nested));
     } else {
       CopyValue(Present(source.GetValueItem(i)), Present(target.GetValueItem(i)));
     }
   }
-}
+
+  void Descend(Level level) {
+    above_.push_back(std::move(level_));
+    level_ = std::move(level);
+  }
+
+  // An array of values is copied at once, and its level has nothing left.
+  static Level ArrayLevel(Ref<IRkDBArray> source, Ref<IRkDBArray> target,
+                          const RkPersistStructInfo* element_schema) {
+    const int32_t count = source->GetCount();
+    target->SetCount(count);
+    if (element_schema) {
+      return {nullptr, nullptr, std::move(source), std::move(target), element_schema, 0, count};
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      CopyValue(Present(source->GetValueItem(i)), Present(target->GetValueItem(i)));
+    }
+    return {};
+  }
+
+  Level level_{};
+  std::vector<Level> above_;  // empty at the level where the copy started
+};
 
 }  // namespace
 
@@ -32,7 +119,7 @@ Ref<RkDBValueImpl> OwnValue(const Ref<IRkDBValue>& value) {
 Ref<RkDBArrayImpl> OwnArray(const Ref<IRkDBArray>& array) {
   if (auto* own = TryInstanceAs<RkDBArrayImpl>(Present(array))) return Ref(own);
   auto copy = MakeRef<RkDBArrayImpl>(array->GetFieldInfo());
-  CopyArray(*array, *copy, copy->ElementSchema());
+  TreeCopy::Arrays(*array, *copy, copy->ElementSchema());
   return copy;
 }
 
@@ -44,17 +131,7 @@ Ref<RkDBGroupImpl> OwnGroup(const Ref<IRkDBGroup>& group) {
 }
 
 void CopyGroup(IRkDBGroup& source, IRkDBGroup& target, const RkPersistStructInfo& schema) {
-  int32_t i = 0;
-  for (const auto& [info, nested] : schema.Fields()) {
-    if (info.IsArray) {
-      CopyArray(Present(source.GetArrayItem(i)), Present(target.GetArrayItem(i)), nested.Get());
-    } else if (nested) {
-      CopyGroup(Present(source.GetGroupItem(i)), Present(target.GetGroupItem(i)), *nested);
-    } else {
-      CopyValue(Present(source.GetValueItem(i)), Present(target.GetValueItem(i)));
-    }
-    ++i;
-  }
+  TreeCopy::Groups(source, target, schema);
 }
 
 }  // namespace rkdb

@@ -1,10 +1,12 @@
 #include "database/data/row_format.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "database/data/element_budget.h"
 #include "database/data/host_data.h"
+#include "database/data/row_walk.h"
 #include "frame/compact_int.h"
 
 namespace rkdb {
@@ -15,20 +17,21 @@ constexpr size_t kUsualRowSize = 128;
 
 int TypeCode(RkDBValueImpl& value) { return value.GetValueType() & kTypeCodeMask; }
 
-class Packer {
+class Packer : public RowVisitor {
  public:
   template <class Node>
   static std::string Pack(Node& node) {
     Packer packer;
-    packer.Write(node);
+    if constexpr (std::is_same_v<Node, RkDBValueImpl>) {
+      packer.Value(node);
+    } else {
+      WalkRow(node, packer);
+    }
     packer.budget_.CheckFor(packer.out_.size());  // or it could not be read back
     return std::move(packer.out_);
   }
 
- private:
-  Packer() { out_.reserve(kUsualRowSize); }
-
-  void Write(RkDBValueImpl& value) {
+  void Value(RkDBValueImpl& value) {
     switch (TypeCode(value)) {
       case dbtByte:
         return AppendLE<uint8_t>(out_, value.Bits());
@@ -46,31 +49,28 @@ class Packer {
     }
   }
 
-  void Write(RkDBArrayImpl& array) {
+  int32_t OpenArray(RkDBArrayImpl& array) {
     AppendCompactInt(out_, array.GetCount());
     if (array.ElementSchema()) budget_.Spend(*array.ElementSchema(), array.GetCount());
-    for (int32_t i = 0; i < array.GetCount(); ++i) {
-      array.ElementKind() == dkGroup ? Write(array.GroupAt(i)) : Write(array.ValueAt(i));
-    }
+    return array.GetCount();
   }
 
-  void Write(const RkDBGroupImpl& group) {
-    group.ForEachChild([this](int32_t /*index*/, auto& child) { Write(child); });
-  }
+ private:
+  Packer() { out_.reserve(kUsualRowSize); }
 
   std::string out_;
   ElementBudget budget_;
 };
 
-class Unpacker {
+class Unpacker : public RowVisitor {
  public:
   explicit Unpacker(ByteView bytes) : source_(bytes), size_(bytes.size()), elements_left_(size_) {}
 
   bool AtEnd() const { return source_.AtEnd(); }
 
-  void Read(RkDBValueImpl& value) { UnpackValue(source_, value); }
+  void Value(RkDBValueImpl& value) { UnpackValue(source_, value); }
 
-  void Read(RkDBArrayImpl& array) {
+  int32_t OpenArray(RkDBArrayImpl& array) {
     const auto count = static_cast<int32_t>(ReadCompactInt(source_));
     if (std::cmp_greater(count, std::min(source_.Remaining(), elements_left_))) {
       RaiseStreamReadError();
@@ -81,15 +81,11 @@ class Unpacker {
       budget_.CheckFor(size_);
     }
     array.SetCount(0);
-    for (int32_t i = 0; i < count; ++i) {
-      array.SetCount(i + 1);
-      array.ElementKind() == dkGroup ? Read(array.GroupAt(i)) : Read(array.ValueAt(i));
-    }
+    return count;
   }
 
-  void Read(RkDBGroupImpl& group) {
-    group.ForEachChild([this](int32_t /*index*/, auto& child) { Read(child); });
-  }
+  // Each element is made as its bytes are reached.
+  void Element(RkDBArrayImpl& array, int32_t index) { array.SetCount(index + 1); }
 
  private:
   ByteCursor source_;
@@ -125,7 +121,7 @@ std::string PackRow(const Ref<IRkDBGroup>& group, RkPersistStructInfo& schema) {
 
 void UnpackGroup(ByteView bytes, RkDBGroupImpl& group) {
   Unpacker unpacker(bytes);
-  unpacker.Read(group);
+  WalkRow(group, unpacker);
   RaiseIf(!unpacker.AtEnd(), "BinaryRecUnpack: invalid data size was readed from stream");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "frame/conversions.h"
 #include "frame/errors.h"
@@ -33,10 +34,10 @@ void PersistField(RkPersistAction& action, RkDBFieldInfoInternal& field) {
   }
 }
 
+// Whether the two fields pack alike, but for the fields of their nested schemas.
 bool PackAlike(const RkDBFieldInfoInternal& a, const RkDBFieldInfoInternal& b) {
   return a.Info.IsArray == b.Info.IsArray &&
-         HeldType(a.Info.FieldType) == HeldType(b.Info.FieldType) &&
-         (!a.SubStruct || a.SubStruct->HasLayoutOf(*b.SubStruct));
+         HeldType(a.Info.FieldType) == HeldType(b.Info.FieldType);
 }
 
 }  // namespace
@@ -48,21 +49,35 @@ Ref<RkPersistStructInfo> RkPersistStructInfo::From(const Ref<IRkDBStructInfo>& s
   RaiseIf(!schema, "A group has no schema");
   if (auto* own = TryInstanceAs<RkPersistStructInfo>(*schema)) return Ref(own);
   auto copy = MakeRef<RkPersistStructInfo>(RkGetTemporaryPacketStorage(true), schema->GetName());
-  copy->CopyFields(*schema, 0);
+  copy->CopyFields(*schema);
   return copy;
 }
 
-void RkPersistStructInfo::CopyFields(IRkDBStructInfo& source, int depth) {
-  RaiseIf(depth > kMaxPersistNesting, "A schema is nested too deeply");
-  for (int32_t i = 0, count = source.GetFieldCount(); i < count; ++i) {
-    RkDBFieldInfo info = source.GetFieldInfo(i);
-    RkDBFieldInfoInternal& field = AddField(info.FieldType, info.Name);
-    if (field.SubStruct) {
-      RaiseIf(!info.StructInfo, "A group has no schema");
-      field.SubStruct->CopyFields(*info.StructInfo, depth + 1);
+void RkPersistStructInfo::CopyFields(IRkDBStructInfo& source) {
+  // The schemas that are being copied, this one first: one frame of machine stack for any depth.
+  struct Level {
+    RkPersistStructInfo* copy;
+    Ref<IRkDBStructInfo> source;
+    int32_t next;
+    int32_t count;
+  };
+  std::vector<Level> levels{{this, Ref(&source), 0, source.GetFieldCount()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.count) {
+      levels.pop_back();
+      continue;
     }
+    RkDBFieldInfo info = level.source->GetFieldInfo(level.next++);
+    RkDBFieldInfoInternal& field = level.copy->AddField(info.FieldType, info.Name);
+    Ref<IRkDBStructInfo> nested = std::move(info.StructInfo);
     info.StructInfo = field.SubStruct;
     field.Info = std::move(info);
+    if (!field.SubStruct) continue;
+    RaiseIf(!nested, "A group has no schema");
+    RaiseIf(levels.size() > kMaxPersistNesting, "A schema is nested too deeply");
+    const int32_t count = nested->GetFieldCount();
+    levels.push_back({field.SubStruct.Get(), std::move(nested), 0, count});
   }
 }
 
@@ -110,13 +125,33 @@ const RkDBFieldInfo& RkPersistStructInfo::FieldAt(int32_t index) const {
 }
 
 bool RkPersistStructInfo::HasLayoutOf(const RkPersistStructInfo& other) const {
-  return this == &other || std::ranges::equal(fields_, other.fields_, PackAlike);
+  if (this == &other) return true;
+  // Pairs of nested schemas still to compare: one frame of machine stack for any depth.
+  std::vector<std::pair<const RkPersistStructInfo*, const RkPersistStructInfo*>> pairs{
+      {this, &other}};
+  while (!pairs.empty()) {
+    const auto [a, b] = pairs.back();
+    pairs.pop_back();
+    if (a == b) continue;
+    if (!std::ranges::equal(a->fields_, b->fields_, PackAlike)) return false;
+    for (size_t i = 0; i < a->fields_.size(); ++i) {
+      if (a->fields_[i].SubStruct)
+        pairs.emplace_back(a->fields_[i].SubStruct.Get(), b->fields_[i].SubStruct.Get());
+    }
+  }
+  return true;
 }
 
 void RkPersistStructInfo::CheckStoredSizes() {
-  CheckStoredSize();
-  for (const RkDBFieldInfoInternal& field : fields_) {
-    if (field.SubStruct) field.SubStruct->CheckStoredSizes();
+  std::vector<RkPersistStructInfo*> pending{this};
+  while (!pending.empty()) {
+    RkPersistStructInfo& next = *pending.back();
+    pending.pop_back();
+    next.CheckStoredSize();
+    // The first field's schema is checked next, as the fields come.
+    for (auto field = next.fields_.rbegin(); field != next.fields_.rend(); ++field) {
+      if (field->SubStruct) pending.push_back(field->SubStruct.Get());
+    }
   }
 }
 

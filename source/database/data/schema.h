@@ -85,7 +85,7 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
   void DoRelease() override;
   void LoadWaiting() const;  // at the end of each load
 
-  void CopyFields(IRkDBStructInfo& source, int depth);
+  void CopyFields(IRkDBStructInfo& source);
 
   std::string name_;
   std::vector<RkDBFieldInfoInternal> fields_;

@@ -1,5 +1,8 @@
 #include "database/dbql/insert.h"
 
+#include <utility>
+#include <vector>
+
 #include "database/data/element_budget.h"
 #include "frame/errors.h"
 #include "frame/log.h"
@@ -10,17 +13,33 @@ namespace {
 // A statement may leave fields out, so each element that it lists stands for several bytes.
 constexpr size_t kBytesPerElement = 8;
 
-// Fills one row.
+// Fills one row. The groups and arrays that it is within wait on the heap, not on the machine
+// stack, so a row of any depth costs a thread the same stack.
 class RowFiller {
  public:
   // Without `columns` the values fill the fields from the first on.
-  void FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns, const TLexStmtList& values);
+  void Fill(IRkDBGroup& row, const TLexStmtListFields* columns, const TLexStmtList& values);
 
  private:
-  void FillArray(const RkDBFieldInfo& field, IRkDBArray& array, const TLexStmtList& items);
+  // A group, or an array of groups, with the literals of its fields or elements.
+  struct Level {
+    Ref<IRkDBGroup> group;  // null in an array
+    Ref<RkPersistStructInfo> layout;
+    const TLexStmtListFields* columns;
+    Ref<IRkDBArray> array;       // null in a group
+    const RkDBFieldInfo* field;  // of the array, held by the layout above it
+    const TLexStmtList* literals;
+    int32_t next;
+  };
+
+  void EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
+                  const TLexStmtList& values);
+  void FillNext(Level& level);
   void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
                  const TLexStmtListFields* sub_columns, const TLexStmt& literal);
+  void FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array, const TLexStmtList& items);
 
+  std::vector<Level> levels_;
   ElementBudget budget_;
   size_t elements_ = 0;
 };
@@ -53,44 +72,23 @@ const TLexStmtListGrp& GroupLiteral(const TLexStmt& literal, const RkDBFieldInfo
   return *group;
 }
 
-void RowFiller::FillArray(const RkDBFieldInfo& field, IRkDBArray& array,
-                          const TLexStmtList& items) {
-  elements_ += items.Count();
-  if (field.FieldType == dbtGroup) {
-    budget_.Spend(*RkPersistStructInfo::From(field.StructInfo), items.Count());
-    budget_.CheckFor(elements_ * kBytesPerElement);
-  }
-  array.SetCount(items.Count());
-  for (int32_t i = 0; i < items.Count(); ++i) {
-    if (field.FieldType == dbtGroup) {
-      FillGroup(*array.GetGroupItem(i), nullptr, GroupLiteral(*items.Items(i), field, i));
+void RowFiller::Fill(IRkDBGroup& row, const TLexStmtListFields* columns,
+                     const TLexStmtList& values) {
+  EnterGroup(Ref(&row), columns, values);
+  while (!levels_.empty()) {
+    Level& level = levels_.back();
+    if (level.next == level.literals->Count()) {
+      levels_.pop_back();
     } else {
-      SetValueFromLiteral(field, *array.GetValueItem(i), *items.Items(i));
+      FillNext(level);  // which may add a level, and so move this one
     }
   }
 }
 
-void RowFiller::FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
-                          const TLexStmtListFields* sub_columns, const TLexStmt& literal) {
-  if (field.IsArray) {
-    const auto* items = literal.As<TLexStmtListArr>();
-    if (!items) RaiseSoftFmt("Column \"%s\" (%d) is array", field.Name, index);
-    FillArray(field, *group.GetArrayItem(index), *items);
-  } else if (field.FieldType < dbtGroup) {
-    SetValueFromLiteral(field, *group.GetValueItem(index), literal);
-  } else if (field.FieldType == dbtGroup) {
-    FillGroup(*group.GetGroupItem(index), sub_columns, GroupLiteral(literal, field, index));
-  } else {
-    DebugBreakSafe();
-    RaiseMsg("Invalid valaui type");
-  }
-}
-
-void RowFiller::FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
-                          const TLexStmtList& values) {
-  // The library's own, whose fields are read in place: a copy of each would stay on the stack
-  // while the groups below it are filled.
-  const Ref<RkPersistStructInfo> layout = RkPersistStructInfo::From(group.GetStructInfo());
+void RowFiller::EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
+                           const TLexStmtList& values) {
+  // The library's own, whose fields are read in place.
+  Ref<RkPersistStructInfo> layout = RkPersistStructInfo::From(group->GetStructInfo());
   if (values.Count() > layout->GetFieldCount()) {
     RaiseSoftFmt("Inserting columns count (%d) more, than in table (%d)", values.Count(),
                  layout->GetFieldCount());
@@ -99,15 +97,56 @@ void RowFiller::FillGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
     RaiseSoftFmt("Inserting columns count (%d) differs than declared (%d)", values.Count(),
                  columns->Count());
   }
-  for (int32_t i = 0; i < values.Count(); ++i) {
-    const TLexIdent* column = columns ? columns->Items(i)->As<TLexIdent>() : nullptr;
-    int32_t index = i;
-    if (column && !layout->FindField(column->Name, index)) {
-      RaiseSoftFmt("Invalid column: %s", column->Name);
-    }
-    FillField(group, index, layout->FieldAt(index), column ? column->SubColumns : nullptr,
-              *values.Items(i));
+  levels_.push_back({std::move(group), std::move(layout), columns, nullptr, nullptr, &values, 0});
+}
+
+void RowFiller::FillNext(Level& level) {
+  const int32_t i = level.next++;
+  const TLexStmt& literal = *level.literals->Items(i);
+  if (level.array) {
+    return EnterGroup(level.array->GetGroupItem(i), nullptr,
+                      GroupLiteral(literal, *level.field, i));
   }
+  const TLexIdent* column = level.columns ? level.columns->Items(i)->As<TLexIdent>() : nullptr;
+  int32_t index = i;
+  if (column && !level.layout->FindField(column->Name, index)) {
+    RaiseSoftFmt("Invalid column: %s", column->Name);
+  }
+  FillField(*level.group, index, level.layout->FieldAt(index),
+            column ? column->SubColumns : nullptr, literal);
+}
+
+void RowFiller::FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
+                          const TLexStmtListFields* sub_columns, const TLexStmt& literal) {
+  if (field.IsArray) {
+    const auto* items = literal.As<TLexStmtListArr>();
+    if (!items) RaiseSoftFmt("Column \"%s\" (%d) is array", field.Name, index);
+    FillArray(field, group.GetArrayItem(index), *items);
+  } else if (field.FieldType < dbtGroup) {
+    SetValueFromLiteral(field, *group.GetValueItem(index), literal);
+  } else if (field.FieldType == dbtGroup) {
+    EnterGroup(group.GetGroupItem(index), sub_columns, GroupLiteral(literal, field, index));
+  } else {
+    DebugBreakSafe();
+    RaiseMsg("Invalid valaui type");
+  }
+}
+
+void RowFiller::FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array,
+                          const TLexStmtList& items) {
+  elements_ += items.Count();
+  if (field.FieldType == dbtGroup) {
+    budget_.Spend(*RkPersistStructInfo::From(field.StructInfo), items.Count());
+    budget_.CheckFor(elements_ * kBytesPerElement);
+  }
+  array->SetCount(items.Count());
+  if (field.FieldType != dbtGroup) {
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      SetValueFromLiteral(field, *array->GetValueItem(i), *items.Items(i));
+    }
+    return;
+  }
+  levels_.push_back({nullptr, nullptr, nullptr, std::move(array), &field, &items, 0});
 }
 
 }  // namespace
@@ -117,7 +156,7 @@ void ExecuteInsert(IRkDBDatabase& db, const TLexStmtInsert& stmt) {
   if (!table) RaiseSoftFmt("Table not exists: \"%s\"", stmt.TableName);
   if (stmt.RowId == 0) {
     const Ref<IRkDBGroup> group = table->NewGroup();
-    RowFiller().FillGroup(*group, stmt.Columns, *stmt.Values);
+    RowFiller().Fill(*group, stmt.Columns, *stmt.Values);
     table->Insert(group);
     return;
   }
@@ -125,7 +164,7 @@ void ExecuteInsert(IRkDBDatabase& db, const TLexStmtInsert& stmt) {
     RaiseSoftFmt("Row id violation: %d", stmt.RowId);
   }
   const Ref<IRkDBDocument> document = table->GetOrCreateDocument(stmt.RowId);
-  RowFiller().FillGroup(*document->GetData(), stmt.Columns, *stmt.Values);
+  RowFiller().Fill(*document->GetData(), stmt.Columns, *stmt.Values);
   table->Update(document);
 }
 
