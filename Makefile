@@ -13,8 +13,8 @@ RELEASE = cmake --preset release --log-level=WARNING -DRKDB_WARNINGS_AS_ERRORS=$
 CTEST = ctest --output-on-failure --no-tests=error --parallel $(JOBS) --test-dir
 SOURCES = $(shell find $(wildcard include source tests examples bench fuzz) -name '*.h' -o -name '*.cpp')
 
-.PHONY: all configure test demo install bench test-asan test-tsan fuzz check-install tidy format \
-	check-format clean
+.PHONY: all configure test test-build-types demo install bench test-asan test-tsan fuzz check-install \
+	tidy format check-format clean
 
 all: configure
 	cmake --build build
@@ -25,6 +25,19 @@ configure:
 
 test: all
 	$(CTEST) build
+
+# The deepest tables and rows on a host's stack, in a plain optimised build (-O3 with g++) and in
+# one without optimisation: the presets build neither. Each builds the library and these tests only.
+NESTING_TESTS = tests/database/data_nesting_tests tests/host/host_nesting_tests
+test-build-types:
+	@$(NEED) $(PACKAGES)
+	for build in release-o3:Release debug:Debug; do \
+	  dir=build/$${build%%:*}; \
+	  cmake -B $$dir -G Ninja -DCMAKE_BUILD_TYPE=$${build#*:} --log-level=WARNING \
+	    -DRKDB_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) && \
+	  cmake --build $$dir --target $(notdir $(NESTING_TESTS)) && \
+	  for test in $(NESTING_TESTS); do $$dir/$$test || exit 1; done || exit 1; \
+	done
 
 demo: configure
 	cmake --build build --target rkdb_demo

@@ -15,9 +15,6 @@
 namespace rkdb {
 namespace {
 
-// The least stack that the README asks a host thread to have.
-constexpr size_t kHostStack = 256 << 10;
-
 // Lists of columns within one another, the table's own included: each takes two entries of the
 // parser's stack, so this is as deep as a table can be made.
 constexpr int kDeepestTable = 1021;

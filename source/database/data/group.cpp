@@ -1,11 +1,19 @@
 #include "database/data/group.h"
 
+#include <algorithm>
+
 #include "database/data/row_text.h"
 #include "database/data/tree_release.h"
 #include "frame/conversions.h"
 #include "platform/format.h"
 
 namespace rkdb {
+namespace {
+
+bool HoldsGroup(const RkDBFieldInfoInternal& field) { return KindOf(field.Info) == dkGroup; }
+
+}  // namespace
+
 RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info)
     : RkDBGroupImpl(std::move(struct_info), kWithoutNestedBranches) {
   // The nested groups of a level are made before those below them: one frame for any depth.
@@ -31,7 +39,12 @@ void RkDBGroupImpl::MakeBranches(std::vector<RkDBGroupImpl*>& unfinished) {
       branches_[i] = MakeRef<RkDBArrayImpl>(fields[i].Info);
     } else {
       auto group = MakeRef<RkDBGroupImpl>(fields[i].SubStruct, kWithoutNestedBranches);
-      unfinished.push_back(group.Get());
+      // One without groups of its own is finished at once, and needs no heap to wait on.
+      if (std::ranges::any_of(fields[i].SubStruct->Fields(), HoldsGroup)) {
+        unfinished.push_back(group.Get());
+      } else {
+        group->MakeBranches(unfinished);
+      }
       branches_[i] = std::move(group);
     }
   }

@@ -1,8 +1,8 @@
 #include "database/data/host_data.h"
 
 #include <utility>
-#include <vector>
 
+#include "database/data/level_stack.h"
 #include "platform/cast.h"
 
 namespace rkdb {
@@ -56,8 +56,7 @@ class TreeCopy {
     while (true) {
       if (level_.next == level_.count) {
         if (above_.empty()) return;
-        level_ = std::move(above_.back());
-        above_.pop_back();
+        level_ = above_.pop();
       } else if (level_.source_array) {
         const int32_t i = level_.next++;
         Descend(GroupLevel(Checked(level_.source_array->GetGroupItem(i)),
@@ -85,7 +84,7 @@ class TreeCopy {
   }
 
   void Descend(Level level) {
-    above_.push_back(std::move(level_));
+    above_.push(std::move(level_));
     level_ = std::move(level);
   }
 
@@ -104,7 +103,7 @@ class TreeCopy {
   }
 
   Level level_{};
-  std::vector<Level> above_;  // empty at the level where the copy started
+  LevelStack<Level> above_;  // empty at the level where the copy started
 };
 
 }  // namespace

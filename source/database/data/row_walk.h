@@ -1,13 +1,12 @@
-// A walk over the nodes of a row in the order of its bytes. The levels below the one it starts at
-// are kept on the heap, not on the machine stack, so a row of any depth costs a thread the same
-// stack; a row without groups costs no heap either.
+// A walk over the nodes of a row in the order of its bytes. The levels above the one being walked
+// wait in a `LevelStack`, not on the machine stack, so a row of any depth costs a thread the same
+// stack.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "database/data/array.h"
 #include "database/data/group.h"
+#include "database/data/level_stack.h"
 #include "database/data/value.h"
 
 namespace rkdb {
@@ -64,8 +63,7 @@ class RowWalk {
           visitor_.CloseGroup();
         }
         if (above_.empty()) return;
-        level_ = above_.back();
-        above_.pop_back();
+        level_ = above_.pop();
       } else if (level_.array) {
         const int32_t index = level_.next++;
         visitor_.Element(*level_.array, index);
@@ -91,7 +89,7 @@ class RowWalk {
   void VisitArray(RkDBArrayImpl& array) {
     const int32_t count = visitor_.OpenArray(array);
     if (array.ElementKind() == dkValue) return WalkValues(array, count);
-    above_.push_back(level_);
+    above_.push(level_);
     level_ = {nullptr, &array, 0, count};
   }
 
@@ -104,7 +102,7 @@ class RowWalk {
   }
 
   void Descend(RkDBGroupImpl& group) {
-    above_.push_back(level_);
+    above_.push(level_);
     EnterGroup(group);
   }
 
@@ -115,7 +113,7 @@ class RowWalk {
 
   Visitor& visitor_;
   Level level_{};
-  std::vector<Level> above_;  // empty at the level where the walk started
+  LevelStack<Level> above_;  // empty at the level where the walk started
 };
 
 // Walks `node`, a group or an array, with `visitor`.

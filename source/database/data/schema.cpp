@@ -1,9 +1,11 @@
 #include "database/data/schema.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "database/data/schema_tree.h"
 #include "frame/conversions.h"
 #include "frame/errors.h"
 #include "platform/guid.h"
@@ -26,7 +28,7 @@ void PersistField(RkPersistAction& action, RkDBFieldInfoInternal& field) {
   action.PersistValue(info.DollarFlag);
   if (action.Kind() == paLoad) CheckFieldType(info.FieldType);
   if (info.FieldType == dbtLink) action.PersistString(info.LinkTable);
-  // A nested schema is erased before the one that holds it (schema_tree.cpp).
+  // A nested schema is erased before the one that holds it (schema_tree.h).
   const bool erased = field.SubStruct && field.SubStruct->State() == osErased;
   if (info.FieldType == dbtGroup && !(action.Kind() == paDelete && erased)) {
     action.PersistChild(field.SubStruct);
@@ -153,6 +155,57 @@ void RkPersistStructInfo::CheckStoredSizes() {
       if (field->SubStruct) pending.push_back(field->SubStruct.Get());
     }
   }
+}
+
+void RkPersistStructInfo::DoLoad(int32_t id) {
+  if (NestedLoads::Defer(*this, id)) return;
+  NestedLoads loads(*this);
+  RkPersistObjectByAction::DoLoad(id);
+}
+
+void RkPersistStructInfo::LoadWaiting() const { NestedLoads::LoadWaiting(*this); }
+
+void RkPersistStructInfo::DoSave(int32_t& id) {
+  // Those with changes from the deepest up: the save of each then finds those below it saved.
+  ForEachNestedBottomUp(
+      *this, [](RkPersistStructInfo& nested) { return nested.IsModified(); },
+      [](RkPersistStructInfo& nested) { nested.Save(); });
+  RkPersistObjectByAction::DoSave(id);
+}
+
+void RkPersistStructInfo::DoDelete(int32_t id) {
+  // From the deepest up: the deletion of each then finds those below it erased, and leaves them.
+  ForEachNestedBottomUp(
+      *this, [](RkPersistStructInfo& nested) { return nested.State() != osErased; },
+      [](RkPersistStructInfo& nested) { nested.Erase(); });
+  RkPersistObjectByAction::DoDelete(id);
+}
+
+int32_t RkPersistStructInfo::StoreInstanceTo(const Ref<IRkPacketStorage>& target) {
+  if (const NestedCopies* copies = NestedCopies::Current()) {
+    if (const int32_t id = copies->CopyOf(*this)) return id;
+    return RkPersistObjectByAction::StoreInstanceTo(target);
+  }
+  NestedCopies copies;
+  ForEachNestedBottomUp(
+      *this, [](const RkPersistStructInfo& /*nested*/) { return true; },
+      [&](RkPersistStructInfo& nested) {
+        copies.Add(nested, nested.RkPersistObjectByAction::StoreInstanceTo(target));
+      });
+  return RkPersistObjectByAction::StoreInstanceTo(target);
+}
+
+void RkPersistStructInfo::DoRelease() {
+  NestedReleases* outer = NestedReleases::Current();
+  std::optional<NestedReleases> own;
+  NestedReleases& releases = outer ? *outer : own.emplace();
+  for (RkDBFieldInfoInternal& field : fields_) {
+    if (!field.SubStruct) continue;
+    field.Info.StructInfo = nullptr;
+    releases.Add(std::move(field.SubStruct));
+  }
+  RkPersistObjectByAction::DoRelease();
+  if (own) own->ReleaseAll();
 }
 
 }  // namespace rkdb

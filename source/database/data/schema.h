@@ -75,7 +75,7 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
 
  private:
   // A tree of schemas is loaded, saved, copied, deleted and released one schema after another, not
-  // each within the one above it, so that its depth costs no machine stack (schema_tree.cpp).
+  // each within the one above it, so that its depth costs no machine stack (schema_tree.h).
   class NestedLoads;
   class NestedCopies;
   class NestedReleases;

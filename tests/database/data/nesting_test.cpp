@@ -16,8 +16,6 @@
 namespace rkdb {
 namespace {
 
-// The least stack that the README asks a host thread to have.
-constexpr size_t kHostStack = 256 << 10;
 constexpr std::string_view kTooDeep = "Stored objects are nested too deeply";
 
 Ref<IRkPacketStorage> NewStorage() {
