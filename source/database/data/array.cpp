@@ -18,7 +18,8 @@ RkDBArrayImpl::RkDBArrayImpl(RkDBFieldInfo field_info) : field_info_(std::move(f
 }
 
 RkDBArrayImpl::~RkDBArrayImpl() {
-  if (element_schema_) ReleaseChildren(items_);
+  // Elements share a schema: when the first has no branches, none has, and they end here.
+  if (element_schema_ && !items_.empty() && GroupAt(0).HasBranches()) ReleaseChildren(items_);
 }
 
 void RkDBArrayImpl::SetCount(int32_t count) {

@@ -1,57 +1,51 @@
 #include "database/data/group.h"
 
-#include <algorithm>
-
 #include "database/data/row_text.h"
 #include "database/data/tree_release.h"
 #include "frame/conversions.h"
 #include "platform/format.h"
 
 namespace rkdb {
-namespace {
-
-bool HoldsGroup(const RkDBFieldInfoInternal& field) { return KindOf(field.Info) == dkGroup; }
-
-}  // namespace
-
 RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info)
     : RkDBGroupImpl(std::move(struct_info), kWithoutNestedBranches) {
-  // The nested groups of a level are made before those below them: one frame for any depth.
+  // Two levels at a time, and those below them wait on the heap: one frame for any depth.
   std::vector<RkDBGroupImpl*> unfinished;
-  MakeBranches(unfinished);
+  MakeBranches(unfinished, kNestedFinished);
   while (!unfinished.empty()) {
     RkDBGroupImpl& next = *unfinished.back();
     unfinished.pop_back();
-    next.MakeBranches(unfinished);
+    next.MakeBranches(unfinished, kNestedFinished);
   }
 }
 
 RkDBGroupImpl::RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info, WithoutNestedBranches)
     : struct_info_(std::move(struct_info)), values_(ValueBlock::Create(struct_info_->Fields())) {}
 
-void RkDBGroupImpl::MakeBranches(std::vector<RkDBGroupImpl*>& unfinished) {
+void RkDBGroupImpl::MakeBranches(std::vector<RkDBGroupImpl*>& unfinished, NestedGroups nested) {
   const auto fields = struct_info_->Fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const RkDBDataKind kind = KindOf(fields[i].Info);
     if (kind == dkValue) continue;
-    branches_.resize(fields.size());
+    if (branches_.empty()) branches_.resize(fields.size());
     if (kind == dkArray) {
       branches_[i] = MakeRef<RkDBArrayImpl>(fields[i].Info);
-    } else {
-      auto group = MakeRef<RkDBGroupImpl>(fields[i].SubStruct, kWithoutNestedBranches);
-      // One without groups of its own is finished at once, and needs no heap to wait on.
-      if (std::ranges::any_of(fields[i].SubStruct->Fields(), HoldsGroup)) {
-        unfinished.push_back(group.Get());
-      } else {
-        group->MakeBranches(unfinished);
-      }
-      branches_[i] = std::move(group);
+      if (fields[i].Info.FieldType == dbtGroup) shallow_ = false;
+      continue;
     }
+    auto group = MakeRef<RkDBGroupImpl>(fields[i].SubStruct, kWithoutNestedBranches);
+    if (nested == kNestedWait) {
+      unfinished.push_back(group.Get());
+      shallow_ = false;
+    } else {
+      group->MakeBranches(unfinished, kNestedWait);
+      if (group->HasBranches()) shallow_ = false;
+    }
+    branches_[i] = std::move(group);
   }
 }
 
 RkDBGroupImpl::~RkDBGroupImpl() {
-  if (!branches_.empty()) ReleaseChildren(branches_);
+  if (!shallow_) ReleaseChildren(branches_);
 }
 
 Ref<IRkDBDataObject> RkDBGroupImpl::GetItem(int32_t index) {

@@ -37,6 +37,9 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
   const RkPersistStructInfo& Schema() const { return *struct_info_; }
 
+  // Whether a field is an array or a group: a group without any ends in a frame or two.
+  bool HasBranches() const { return !branches_.empty(); }
+
   // A child, unchecked and uncounted: the caller knows the field's kind.
   RkDBValueImpl& ValueAt(int32_t index) const { return (*values_)[index]; }
   RkDBArrayImpl& ArrayAt(int32_t index) const {
@@ -53,14 +56,20 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
   template <class T, class... Args>
   friend Ref<T> MakeRef(Args&&... args);
 
-  // Makes the children that are not values; each nested group made joins `unfinished`.
-  void MakeBranches(std::vector<RkDBGroupImpl*>& unfinished);
+  // Makes the children that are not values. With `kNestedFinished` a nested group gets its own
+  // branches at once, and the groups nested in it join `unfinished`; with `kNestedWait` a nested
+  // group joins `unfinished` itself.
+  enum NestedGroups { kNestedFinished, kNestedWait };
+  void MakeBranches(std::vector<RkDBGroupImpl*>& unfinished, NestedGroups nested);
 
   RkDBDataKind KindAt(int32_t index) const { return KindOf(struct_info_->FieldAt(index)); }
 
   Ref<RkPersistStructInfo> struct_info_;
   Ref<ValueBlock> values_;
   std::vector<Ref<IRkDBDataObject>> branches_;  // arrays and groups by field; empty without any
+  // Each branch is a group without branches or an array of values, so the group ends them within
+  // its own end, a frame or two deep; otherwise they end in the loop of `ReleaseChildren`.
+  bool shallow_ = true;
 };
 
 class RkDBDocumentImpl final : public Implements<IRkDBDocument> {

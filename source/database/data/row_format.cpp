@@ -31,7 +31,7 @@ class Packer : public RowVisitor {
     return std::move(packer.out_);
   }
 
-  void Value(RkDBValueImpl& value) {
+  [[gnu::always_inline]] void Value(RkDBValueImpl& value) {
     switch (TypeCode(value)) {
       case dbtByte:
         return AppendLE<uint8_t>(out_, value.Bits());

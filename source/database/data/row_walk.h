@@ -31,6 +31,7 @@ class RowWalk {
  public:
   static void Walk(RkDBGroupImpl& group, Visitor& visitor) {
     RowWalk walk(visitor);
+    if (!group.HasBranches()) return walk.WalkValues(group);
     walk.EnterGroup(group);
     walk.Run();
   }
@@ -101,7 +102,19 @@ class RowWalk {
     visitor_.CloseArray();
   }
 
+  // A group of values only is walked at once, and needs no level of its own.
+  void WalkValues(RkDBGroupImpl& group) {
+    visitor_.OpenGroup(group);
+    const auto count = static_cast<int32_t>(group.Schema().Fields().size());
+    for (int32_t i = 0; i < count; ++i) {
+      visitor_.Field(group, i);
+      visitor_.Value(group.ValueAt(i));
+    }
+    visitor_.CloseGroup();
+  }
+
   void Descend(RkDBGroupImpl& group) {
+    if (!group.HasBranches()) return WalkValues(group);
     above_.push(level_);
     EnterGroup(group);
   }

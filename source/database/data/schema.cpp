@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/data/level_stack.h"
 #include "database/data/schema_tree.h"
 #include "frame/conversions.h"
 #include "frame/errors.h"
@@ -129,16 +130,15 @@ const RkDBFieldInfo& RkPersistStructInfo::FieldAt(int32_t index) const {
 bool RkPersistStructInfo::HasLayoutOf(const RkPersistStructInfo& other) const {
   if (this == &other) return true;
   // Pairs of nested schemas still to compare: one frame of machine stack for any depth.
-  std::vector<std::pair<const RkPersistStructInfo*, const RkPersistStructInfo*>> pairs{
-      {this, &other}};
+  LevelStack<std::pair<const RkPersistStructInfo*, const RkPersistStructInfo*>> pairs;
+  pairs.push({this, &other});
   while (!pairs.empty()) {
-    const auto [a, b] = pairs.back();
-    pairs.pop_back();
+    const auto [a, b] = pairs.pop();
     if (a == b) continue;
     if (!std::ranges::equal(a->fields_, b->fields_, PackAlike)) return false;
     for (size_t i = 0; i < a->fields_.size(); ++i) {
       if (a->fields_[i].SubStruct)
-        pairs.emplace_back(a->fields_[i].SubStruct.Get(), b->fields_[i].SubStruct.Get());
+        pairs.push({a->fields_[i].SubStruct.Get(), b->fields_[i].SubStruct.Get()});
     }
   }
   return true;

@@ -1,9 +1,9 @@
 #include "database/dbql/insert.h"
 
 #include <utility>
-#include <vector>
 
 #include "database/data/element_budget.h"
+#include "database/data/level_stack.h"
 #include "frame/errors.h"
 #include "frame/log.h"
 
@@ -34,12 +34,16 @@ class RowFiller {
 
   void EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
                   const TLexStmtList& values);
-  void FillNext(Level& level);
+  // Makes `level` the one being filled; the one that was waits above it.
+  void Descend(Level level);
+  // Fills the next field or element of the level being filled.
+  void FillNext();
   void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
                  const TLexStmtListFields* sub_columns, const TLexStmt& literal);
   void FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array, const TLexStmtList& items);
 
-  std::vector<Level> levels_;
+  Level level_{};
+  LevelStack<Level> above_;  // empty at the row's own level
   ElementBudget budget_;
   size_t elements_ = 0;
 };
@@ -75,14 +79,19 @@ const TLexStmtListGrp& GroupLiteral(const TLexStmt& literal, const RkDBFieldInfo
 void RowFiller::Fill(IRkDBGroup& row, const TLexStmtListFields* columns,
                      const TLexStmtList& values) {
   EnterGroup(Ref(&row), columns, values);
-  while (!levels_.empty()) {
-    Level& level = levels_.back();
-    if (level.next == level.literals->Count()) {
-      levels_.pop_back();
+  while (true) {
+    if (level_.next == level_.literals->Count()) {
+      if (above_.empty()) return;
+      level_ = above_.pop();
     } else {
-      FillNext(level);  // which may add a level, and so move this one
+      FillNext();  // which may go down a level
     }
   }
+}
+
+void RowFiller::Descend(Level level) {
+  if (level_.literals) above_.push(std::move(level_));
+  level_ = std::move(level);
 }
 
 void RowFiller::EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
@@ -97,22 +106,23 @@ void RowFiller::EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* colu
     RaiseSoftFmt("Inserting columns count (%d) differs than declared (%d)", values.Count(),
                  columns->Count());
   }
-  levels_.push_back({std::move(group), std::move(layout), columns, nullptr, nullptr, &values, 0});
+  Descend({std::move(group), std::move(layout), columns, nullptr, nullptr, &values, 0});
 }
 
-void RowFiller::FillNext(Level& level) {
-  const int32_t i = level.next++;
-  const TLexStmt& literal = *level.literals->Items(i);
-  if (level.array) {
-    return EnterGroup(level.array->GetGroupItem(i), nullptr,
-                      GroupLiteral(literal, *level.field, i));
+void RowFiller::FillNext() {
+  const int32_t i = level_.next++;
+  const TLexStmt& literal = *level_.literals->Items(i);
+  if (level_.array) {
+    return EnterGroup(level_.array->GetGroupItem(i), nullptr,
+                      GroupLiteral(literal, *level_.field, i));
   }
-  const TLexIdent* column = level.columns ? level.columns->Items(i)->As<TLexIdent>() : nullptr;
+  const TLexIdent* column = level_.columns ? level_.columns->Items(i)->As<TLexIdent>() : nullptr;
   int32_t index = i;
-  if (column && !level.layout->FindField(column->Name, index)) {
+  if (column && !level_.layout->FindField(column->Name, index)) {
     RaiseSoftFmt("Invalid column: %s", column->Name);
   }
-  FillField(*level.group, index, level.layout->FieldAt(index),
+  // The group and the field stay while their level waits above a new one.
+  FillField(*level_.group, index, level_.layout->FieldAt(index),
             column ? column->SubColumns : nullptr, literal);
 }
 
@@ -146,7 +156,7 @@ void RowFiller::FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array,
     }
     return;
   }
-  levels_.push_back({nullptr, nullptr, nullptr, std::move(array), &field, &items, 0});
+  Descend({nullptr, nullptr, nullptr, std::move(array), &field, &items, 0});
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <random>
 
 #include "database/data/group.h"
+#include "database/data/level_stack.h"
 #include "database/data/row_format.h"
 #include "support/expectations.h"
 #include "support/rows.h"
@@ -151,6 +153,20 @@ TEST(RowFormatTest, KeepsTheTreeInProportionToTheBytes) {
   const auto row = NewGroup(columns);
   row->GetArrayItem(0)->SetCount(900);
   EXPECT_EQ(Raised([&] { PackData(row); }), refusal);
+}
+
+TEST(LevelStackTest, GivesBackTheLevelsInTurnAndEndsThoseLeftNearOrFar) {
+  const auto held = std::make_shared<int>(0);
+  {
+    LevelStack<std::shared_ptr<int>, 2> levels;
+    for (int depth = 1; depth <= 5; ++depth) levels.push(std::make_shared<int>(depth));
+    std::string popped;
+    while (!levels.empty()) popped += std::to_string(*levels.pop());
+    EXPECT_EQ(popped, "54321");
+    for (int depth = 0; depth < 4; ++depth) levels.push(held);
+    levels.pop();
+  }
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 }  // namespace
