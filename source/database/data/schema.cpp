@@ -10,6 +10,7 @@
 #include "frame/conversions.h"
 #include "frame/errors.h"
 #include "platform/guid.h"
+#include "storage/objects/stream_action.h"
 #include "storage/temporary_storage.h"
 
 namespace rkdb {
@@ -20,7 +21,15 @@ constexpr size_t kLeastFieldSize = sizeof(Guid) + 1 + 3;
 
 void CheckFieldType(RkDBValueType type) { RaiseIf(type > dbtGroup, "Invalid value type"); }
 
-void PersistField(RkPersistAction& action, RkDBFieldInfoInternal& field) {
+// Whether the two fields pack alike, but for the fields of their nested schemas.
+bool PackAlike(const RkDBFieldInfoInternal& a, const RkDBFieldInfoInternal& b) {
+  return a.Info.IsArray == b.Info.IsArray &&
+         HeldType(a.Info.FieldType) == HeldType(b.Info.FieldType);
+}
+
+}  // namespace
+
+bool RkPersistStructInfo::PersistFieldHead(RkPersistAction& action, RkDBFieldInfoInternal& field) {
   RkDBFieldInfo& info = field.Info;
   action.PersistValue(info.Guid);
   action.PersistString(info.Name);
@@ -31,19 +40,18 @@ void PersistField(RkPersistAction& action, RkDBFieldInfoInternal& field) {
   if (info.FieldType == dbtLink) action.PersistString(info.LinkTable);
   // A nested schema is erased before the one that holds it (schema_tree.h).
   const bool erased = field.SubStruct && field.SubStruct->State() == osErased;
-  if (info.FieldType == dbtGroup && !(action.Kind() == paDelete && erased)) {
-    action.PersistChild(field.SubStruct);
-    info.StructInfo = field.SubStruct;
-  }
+  return info.FieldType == dbtGroup && !(action.Kind() == paDelete && erased);
 }
 
-// Whether the two fields pack alike, but for the fields of their nested schemas.
-bool PackAlike(const RkDBFieldInfoInternal& a, const RkDBFieldInfoInternal& b) {
-  return a.Info.IsArray == b.Info.IsArray &&
-         HeldType(a.Info.FieldType) == HeldType(b.Info.FieldType);
+size_t RkPersistStructInfo::PersistHead(RkPersistAction& action) {
+  action.PersistString(name_);
+  return action.PersistCount(fields_.size(), kLeastFieldSize);
 }
 
-}  // namespace
+RkDBFieldInfoInternal& RkPersistStructInfo::FieldToPersist(size_t index) {
+  // Loaded fields are added singly: in a stream, every level of nesting could claim the same bytes.
+  return index < fields_.size() ? fields_[index] : fields_.emplace_back();
+}
 
 RkPersistStructInfo::RkPersistStructInfo(Ref<IRkPacketStorage> storage, std::string_view name)
     : RkPersistObjectByAction(std::move(storage), kCreateNew), name_(name) {}
@@ -85,11 +93,15 @@ void RkPersistStructInfo::CopyFields(IRkDBStructInfo& source) {
 }
 
 void RkPersistStructInfo::OnPersistAction(RkPersistAction& action) {
-  action.PersistString(name_);
-  const size_t count = action.PersistCount(fields_.size(), kLeastFieldSize);
-  // Loaded fields are added singly: in a stream, every level of nesting could claim the same bytes.
+  if (auto* stream = dynamic_cast<RkPersistAction_to_stream*>(&action)) {
+    return NestedStream::Run(*this, *stream);
+  }
+  const size_t count = PersistHead(action);
   for (size_t i = 0; i < count; ++i) {
-    PersistField(action, i < fields_.size() ? fields_[i] : fields_.emplace_back());
+    RkDBFieldInfoInternal& field = FieldToPersist(i);
+    if (!PersistFieldHead(action, field)) continue;
+    action.PersistChild(field.SubStruct);
+    field.Info.StructInfo = field.SubStruct;
   }
   if (action.Kind() == paLoad) LoadWaiting();
 }

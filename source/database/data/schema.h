@@ -3,6 +3,7 @@
 #include <rkdb/data_objects.h>
 #include <rkdb/schema.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -74,11 +75,13 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
   void CheckStoredSizes();
 
  private:
-  // A tree of schemas is loaded, saved, copied, deleted and released one schema after another, not
-  // each within the one above it, so that its depth costs no machine stack (schema_tree.h).
+  // A tree of schemas is loaded, saved, copied, deleted, released and streamed one schema after
+  // another, not each within the one above it, so that its depth costs no machine stack
+  // (schema_tree.h).
   class NestedLoads;
   class NestedCopies;
   class NestedReleases;
+  class NestedStream;
   void DoLoad(int32_t id) override;
   void DoSave(int32_t& id) override;
   void DoDelete(int32_t id) override;
@@ -86,6 +89,12 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
   void LoadWaiting() const;  // at the end of each load
 
   void CopyFields(IRkDBStructInfo& source);
+
+  // The members of a schema come in three pieces: the head, which ends with the number of fields;
+  // then each field's own members, after which its nested schema follows when the call is true.
+  size_t PersistHead(RkPersistAction& action);
+  RkDBFieldInfoInternal& FieldToPersist(size_t index);  // added when loading
+  static bool PersistFieldHead(RkPersistAction& action, RkDBFieldInfoInternal& field);
 
   std::string name_;
   std::vector<RkDBFieldInfoInternal> fields_;

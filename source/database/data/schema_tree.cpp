@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/data/level_stack.h"
 #include "frame/errors.h"
 
 namespace rkdb {
@@ -35,6 +36,27 @@ void RkPersistStructInfo::NestedReleases::ReleaseAll() {
   while (!waiting_.empty()) {
     const Ref<RkPersistStructInfo> next = std::move(waiting_.back());
     waiting_.pop_back();
+  }
+}
+
+void RkPersistStructInfo::NestedStream::Run(RkPersistStructInfo& root,
+                                            RkPersistAction_to_stream& action) {
+  Level level{&root, 0, root.PersistHead(action)};
+  LevelStack<Level> above;  // empty at the outermost
+  while (true) {
+    if (level.next_field < level.field_count) {
+      RkDBFieldInfoInternal& field = level.schema->FieldToPersist(level.next_field++);
+      if (!PersistFieldHead(action, field)) continue;
+      action.EnterChild(field.SubStruct);
+      field.Info.StructInfo = field.SubStruct;
+      above.push(level);
+      level = {field.SubStruct.Get(), 0, field.SubStruct->PersistHead(action)};
+    } else if (above.empty()) {
+      return;
+    } else {
+      action.LeaveChild();
+      level = above.pop();
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The helpers with which the outermost schema of a tree acts for all the schemas below it. Each
 // nested schema is an object of its own, which a persist action would reach from within the action
 // on the schema above it: frames of machine stack for each level. With these, the outermost loads,
-// saves, copies, deletes and releases them one after another.
+// saves, copies, deletes, releases and streams them one after another.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/data/schema.h"
+#include "storage/objects/stream_action.h"
 
 namespace rkdb {
 
@@ -117,6 +118,21 @@ class RkPersistStructInfo::NestedReleases {
   // Those that a failure left here go when the guard has ended, each then a tree of its own.
   std::vector<Ref<RkPersistStructInfo>> waiting_;
   const CurrentOnThread<NestedReleases> current_{*this};
+};
+
+// A stream holds each nested schema inline, after the members of the field that holds it, and the
+// rest of the schema above after that. The outermost writes or reads them all, keeping the schemas
+// that wait for the rest of their fields on the heap; the action still counts their depth.
+class RkPersistStructInfo::NestedStream {
+ public:
+  static void Run(RkPersistStructInfo& root, RkPersistAction_to_stream& action);
+
+ private:
+  struct Level {
+    RkPersistStructInfo* schema;
+    size_t next_field;
+    size_t field_count;  // as written or read
+  };
 };
 
 }  // namespace rkdb

@@ -28,16 +28,20 @@ void RkPersistAction_to_stream::PersistString(std::string& text) {
 }
 
 int32_t RkPersistAction_to_stream::PersistChild(uint8_t class_id, Ref<RkPersistObject>& child) {
+  EnterChild(class_id, child);
+  InstanceAs<RkPersistObjectByAction>(child).OnPersistAction(*this);
+  LeaveChild();
+  return 0;
+}
+
+void RkPersistAction_to_stream::EnterChild(uint8_t class_id, Ref<RkPersistObject>& child) {
   RaiseIf(depth_ == kMaxPersistNesting, "Stored objects are nested too deeply");
   if (reader_) {
     RaiseIf(child != nullptr, "object allready created");
     child = RkPersistFactoryOf(class_id).CreateObject(root_->Storage(), 0);
     child->SetOwner(root_);
   }
-  ++depth_;  // a failure ends the action, so nothing needs to undo this
-  InstanceAs<RkPersistObjectByAction>(child).OnPersistAction(*this);
-  --depth_;
-  return 0;
+  ++depth_;
 }
 
 size_t RkPersistAction_to_stream::Remaining() const { return reader_->GetStream().Remaining(); }

@@ -9,7 +9,8 @@
 namespace rkdb {
 
 // Turns a whole tree of objects into one byte string, children inline, or rebuilds one from it.
-// The caller passes the action to the `OnPersistAction` of the tree's root.
+// The caller passes the action to the `OnPersistAction` of the tree's root. A class whose trees are
+// deep may put its children's members inline itself, between `EnterChild` and `LeaveChild`.
 class RkPersistAction_to_stream final : public RkPersistAction {
  public:
   // Writes; the result is `Writer().GetDataString()`.
@@ -27,6 +28,18 @@ class RkPersistAction_to_stream final : public RkPersistAction {
   void PersistData(ByteSpan buffer, bool zero_if_empty) override;
   void PersistString(std::string& text) override;
   int32_t PersistChild(uint8_t class_id, Ref<RkPersistObject>& child) override;
+
+  // What `PersistChild` does before and after the child's members: checks the depth and, when
+  // reading, makes the child. A failure ends the action, so nothing needs to undo either.
+  void EnterChild(uint8_t class_id, Ref<RkPersistObject>& child);
+  void LeaveChild() { --depth_; }
+
+  template <class T>
+  void EnterChild(Ref<T>& child) {
+    Ref<RkPersistObject> object = child;
+    EnterChild(T::kClassID, object);
+    child = Ref<T>(&InstanceAs<T>(*object));
+  }
 
  private:
   size_t Remaining() const override;
