@@ -47,13 +47,33 @@ std::string ReadBack(const Ref<RkDBGroupImpl>& row, const Ref<RkPersistStructInf
   return copy->AsText() == row->AsText() ? "same " : "differs ";
 }
 
-Ref<RkPersistStructInfo> ThroughStream(RkPersistStructInfo& schema) {
+std::string StreamOf(RkPersistStructInfo& schema) {
   RkPersistAction_to_stream writer;
   schema.OnPersistAction(writer);
+  return writer.Writer().GetDataString();
+}
+
+Ref<RkPersistStructInfo> FromStream(const std::string& data) {
   auto read = MakeRef<RkPersistStructInfo>(RkGetTemporaryPacketStorage(true), 0);
-  RkPersistAction_to_stream reader(*read, writer.Writer().GetDataString());
+  RkPersistAction_to_stream reader(*read, data);
   read->OnPersistAction(reader);
   return read;
+}
+
+Ref<RkPersistStructInfo> ThroughStream(RkPersistStructInfo& schema) {
+  return FromStream(StreamOf(schema));
+}
+
+// What a peer could send, though no schema that may be written is this deep: a level of a chain
+// repeated `depth` times above its innermost schema.
+std::string StreamOfChain(int depth) {
+  const Ref<RkPersistStructInfo> one = Chain(1, NewStorage());
+  const std::string whole = StreamOf(*one);
+  const std::string innermost = StreamOf(*one->Fields()[0].SubStruct);
+  std::string data;
+  for (int level = 0; level < depth; ++level)
+    data += whole.substr(0, whole.size() - innermost.size());
+  return data + innermost;
 }
 
 TEST(NestingTest, TheDeepestTreeIsKeptAndReadOnAModestStack) {
@@ -75,11 +95,14 @@ TEST(NestingTest, TheDeepestTreeIsKeptAndReadOnAModestStack) {
     const Ref<RkPersistStructInfo> deeper = Chain(kMaxPersistNesting + 1, storage);
     const int32_t deeper_id = deeper->Save();
     results += Raised([&] { MakeRef<RkPersistStructInfo>(storage, deeper_id); }) + ' ';
-    return results + Raised([&] { ThroughStream(*deeper); });
+    results += Raised([&] { ThroughStream(*deeper); }) + ' ';
+    results += ReadBack(row, FromStream(StreamOfChain(kMaxPersistNesting)));
+    return results + Raised([&] { FromStream(StreamOfChain(kMaxPersistNesting + 1)); });
   });
   EXPECT_EQ(outcome.exit_code, 0);
+  const std::string too_deep(kTooDeep);
   EXPECT_EQ(outcome.output,
-            "same same same same 0 " + std::string(kTooDeep) + ' ' + std::string(kTooDeep));
+            "same same same same 0 " + too_deep + ' ' + too_deep + " same " + too_deep);
 }
 
 TEST(NestingTest, ASchemaThatHoldsOneNestedSchemaTwiceIsRefused) {
