@@ -10,11 +10,7 @@
 namespace rkdb {
 
 // The least stack that the README asks a host thread to have.
-#ifdef RKDB_UNOPTIMISED_LIBRARY
-inline constexpr size_t kHostStack = 512 << 10;
-#else
 inline constexpr size_t kHostStack = 256 << 10;
-#endif
 
 // Runs `body` on a new thread with a stack of `bytes`, waits for it, and raises again what it
 // raised. A body that overruns the stack ends the process with a signal. Under a sanitizer the
