@@ -39,6 +39,9 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
   // Whether a field is an array or a group: a group without any ends in a frame or two.
   bool HasBranches() const { return !branches_.empty(); }
+  // Whether each branch is a group without branches or an array of values: nothing below this
+  // group has branches of its own, so a walk of it goes no deeper than its children's children.
+  bool IsShallow() const { return shallow_; }
 
   // A child, unchecked and uncounted: the caller knows the field's kind.
   RkDBValueImpl& ValueAt(int32_t index) const { return (*values_)[index]; }

@@ -32,6 +32,7 @@ class RowWalk {
   static void Walk(RkDBGroupImpl& group, Visitor& visitor) {
     RowWalk walk(visitor);
     if (!group.HasBranches()) return walk.WalkValues(group);
+    if (group.IsShallow()) return walk.WalkShallow(group);
     walk.EnterGroup(group);
     walk.Run();
   }
@@ -113,8 +114,30 @@ class RowWalk {
     visitor_.CloseGroup();
   }
 
+  // A shallow group is walked at once, in a frame or two, and needs no level of its own.
+  void WalkShallow(RkDBGroupImpl& group) {
+    visitor_.OpenGroup(group);
+    const auto fields = group.Schema().Fields();
+    for (int32_t i = 0; i < static_cast<int32_t>(fields.size()); ++i) {
+      visitor_.Field(group, i);
+      switch (KindOf(fields[i].Info)) {
+        case dkValue:
+          visitor_.Value(group.ValueAt(i));
+          break;
+        case dkArray:  // of values
+          WalkValues(group.ArrayAt(i), visitor_.OpenArray(group.ArrayAt(i)));
+          break;
+        case dkGroup:  // of values
+          WalkValues(group.GroupAt(i));
+          break;
+      }
+    }
+    visitor_.CloseGroup();
+  }
+
   void Descend(RkDBGroupImpl& group) {
     if (!group.HasBranches()) return WalkValues(group);
+    if (group.IsShallow()) return WalkShallow(group);
     above_.push(level_);
     EnterGroup(group);
   }
