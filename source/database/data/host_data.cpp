@@ -75,10 +75,20 @@ class TreeCopy {
       Level array = ArrayLevel(Checked(source.GetArrayItem(i)), Checked(target.GetArrayItem(i)),
                                nested.Get());
       if (array.count != 0) Descend(std::move(array));
+    } else if (nested && nested->HasValuesOnly()) {
+      // Copied at once, with no level of its own.
+      CopyValues(Present(source.GetGroupItem(i)), Present(target.GetGroupItem(i)), *nested);
     } else if (nested) {
       Descend(
           GroupLevel(Checked(source.GetGroupItem(i)), Checked(target.GetGroupItem(i)), *nested));
     } else {
+      CopyValue(Present(source.GetValueItem(i)), Present(target.GetValueItem(i)));
+    }
+  }
+
+  static void CopyValues(IRkDBGroup& source, IRkDBGroup& target,
+                         const RkPersistStructInfo& schema) {
+    for (int32_t i = 0; i < static_cast<int32_t>(schema.Fields().size()); ++i) {
       CopyValue(Present(source.GetValueItem(i)), Present(target.GetValueItem(i)));
     }
   }

@@ -65,6 +65,14 @@ class RkPersistStructInfo final : public RkPersistObjectByAction, public IRkDBSt
 
   std::span<const RkDBFieldInfoInternal> Fields() const { return fields_; }
 
+  // Whether each field holds one value: a group of this schema has no arrays and no groups.
+  bool HasValuesOnly() const {
+    for (const RkDBFieldInfoInternal& field : fields_) {
+      if (KindOf(field.Info) != dkValue) return false;
+    }
+    return true;
+  }
+
   // Raises when `index` is out of range.
   const RkDBFieldInfo& FieldAt(int32_t index) const;
 
