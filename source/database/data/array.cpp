@@ -62,8 +62,12 @@ RkDBGroupImpl& RkDBArrayImpl::GroupAt(int32_t index) const {
 }
 
 Ref<IRkDBDataObject> RkDBArrayImpl::NewElement() const {
-  if (element_schema_) return MakeRef<RkDBGroupImpl>(element_schema_);
-  return MakeRef<RkDBValueImpl>(field_info_.FieldType);
+  if (!element_schema_) return MakeRef<RkDBValueImpl>(field_info_.FieldType);
+  // Most elements are groups of values, which need none of the work of making branches.
+  if (element_schema_->HasValuesOnly()) {
+    return MakeRef<RkDBGroupImpl>(element_schema_, RkDBGroupImpl::kWithoutNestedBranches);
+  }
+  return MakeRef<RkDBGroupImpl>(element_schema_);
 }
 
 }  // namespace rkdb

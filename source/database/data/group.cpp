@@ -29,7 +29,9 @@ void RkDBGroupImpl::MakeBranches(std::vector<RkDBGroupImpl*>& unfinished, Nested
     if (branches_.empty()) branches_.resize(fields.size());
     if (kind == dkArray) {
       branches_[i] = MakeRef<RkDBArrayImpl>(fields[i].Info);
-      if (fields[i].Info.FieldType == dbtGroup) shallow_ = false;
+      if (fields[i].Info.FieldType == dbtGroup && !fields[i].SubStruct->HasValuesOnly()) {
+        shallow_ = false;
+      }
       continue;
     }
     auto group = MakeRef<RkDBGroupImpl>(fields[i].SubStruct, kWithoutNestedBranches);

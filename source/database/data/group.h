@@ -22,6 +22,11 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
   explicit RkDBGroupImpl(const Ref<IRkDBStructInfo>& struct_info)
       : RkDBGroupImpl(RkPersistStructInfo::From(struct_info)) {}
 
+  // A group whose nested groups get their own branches later, from `MakeBranches`; for a schema
+  // of values only, a whole group.
+  enum WithoutNestedBranches { kWithoutNestedBranches };
+  RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info, WithoutNestedBranches);
+
   ~RkDBGroupImpl() override;
 
   Ref<IRkDBStructInfo> GetStructInfo() override { return struct_info_; }
@@ -39,8 +44,8 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
 
   // Whether a field is an array or a group: a group without any ends in a frame or two.
   bool HasBranches() const { return !branches_.empty(); }
-  // Whether each branch is a group without branches or an array of values: nothing below this
-  // group has branches of its own, so a walk of it goes no deeper than its children's children.
+  // Whether each branch is a group without branches, or an array of values or of such groups:
+  // a walk of this group goes no deeper than its children's children's children.
   bool IsShallow() const { return shallow_; }
 
   // A child, unchecked and uncounted: the caller knows the field's kind.
@@ -53,9 +58,6 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
   }
 
  private:
-  // A group whose nested groups get their own branches later, from `MakeBranches`.
-  enum WithoutNestedBranches { kWithoutNestedBranches };
-  RkDBGroupImpl(Ref<RkPersistStructInfo> struct_info, WithoutNestedBranches);
   template <class T, class... Args>
   friend Ref<T> MakeRef(Args&&... args);
 
@@ -70,8 +72,9 @@ class RkDBGroupImpl final : public RkDBDataObject<IRkDBGroup, dkGroup> {
   Ref<RkPersistStructInfo> struct_info_;
   Ref<ValueBlock> values_;
   std::vector<Ref<IRkDBDataObject>> branches_;  // arrays and groups by field; empty without any
-  // Each branch is a group without branches or an array of values, so the group ends them within
-  // its own end, a frame or two deep; otherwise they end in the loop of `ReleaseChildren`.
+  // Each branch is a group without branches, or an array of values or of such groups, so the
+  // group ends them within its own end, a few frames deep; otherwise they end in the loop of
+  // `ReleaseChildren`.
   bool shallow_ = true;
 };
 

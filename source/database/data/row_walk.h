@@ -124,8 +124,8 @@ class RowWalk {
         case dkValue:
           visitor_.Value(group.ValueAt(i));
           break;
-        case dkArray:  // of values
-          WalkValues(group.ArrayAt(i), visitor_.OpenArray(group.ArrayAt(i)));
+        case dkArray:  // of values, or of groups of values
+          WalkShallowArray(group.ArrayAt(i));
           break;
         case dkGroup:  // of values
           WalkValues(group.GroupAt(i));
@@ -133,6 +133,16 @@ class RowWalk {
       }
     }
     visitor_.CloseGroup();
+  }
+
+  void WalkShallowArray(RkDBArrayImpl& array) {
+    const int32_t count = visitor_.OpenArray(array);
+    if (array.ElementKind() == dkValue) return WalkValues(array, count);
+    for (int32_t i = 0; i < count; ++i) {
+      visitor_.Element(array, i);
+      WalkValues(array.GroupAt(i));
+    }
+    visitor_.CloseArray();
   }
 
   void Descend(RkDBGroupImpl& group) {

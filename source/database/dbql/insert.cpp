@@ -1,7 +1,5 @@
 #include "database/dbql/insert.h"
 
-#include <utility>
-
 #include "database/data/element_budget.h"
 #include "database/data/level_stack.h"
 #include "frame/errors.h"
@@ -21,26 +19,27 @@ class RowFiller {
   void Fill(IRkDBGroup& row, const TLexStmtListFields* columns, const TLexStmtList& values);
 
  private:
-  // A group, or an array of groups, with the literals of its fields or elements.
+  // A group, or an array of groups, with the literals of its fields or elements. The groups,
+  // arrays and layouts are borrowed from the row, which the caller holds until it is filled: a
+  // node of the library's own row stays as long as the row, and a group holds its layout.
   struct Level {
-    Ref<IRkDBGroup> group;  // null in an array
-    Ref<RkPersistStructInfo> layout;
+    IRkDBGroup* group;  // null in an array
+    RkPersistStructInfo* layout;
     const TLexStmtListFields* columns;
-    Ref<IRkDBArray> array;       // null in a group
+    IRkDBArray* array;           // null in a group
     const RkDBFieldInfo* field;  // of the array, held by the layout above it
     const TLexStmtList* literals;
     int32_t next;
   };
 
-  void EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
-                  const TLexStmtList& values);
+  void EnterGroup(IRkDBGroup& group, const TLexStmtListFields* columns, const TLexStmtList& values);
   // Makes `level` the one being filled; the one that was waits above it.
   void Descend(Level level);
   // Fills the next field or element of the level being filled.
   void FillNext();
   void FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo& field,
                  const TLexStmtListFields* sub_columns, const TLexStmt& literal);
-  void FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array, const TLexStmtList& items);
+  void FillArray(const RkDBFieldInfo& field, IRkDBArray& array, const TLexStmtList& items);
 
   Level level_{};
   LevelStack<Level> above_;  // empty at the row's own level
@@ -78,7 +77,7 @@ const TLexStmtListGrp& GroupLiteral(const TLexStmt& literal, const RkDBFieldInfo
 
 void RowFiller::Fill(IRkDBGroup& row, const TLexStmtListFields* columns,
                      const TLexStmtList& values) {
-  EnterGroup(Ref(&row), columns, values);
+  EnterGroup(row, columns, values);
   while (true) {
     if (level_.next == level_.literals->Count()) {
       if (above_.empty()) return;
@@ -90,14 +89,14 @@ void RowFiller::Fill(IRkDBGroup& row, const TLexStmtListFields* columns,
 }
 
 void RowFiller::Descend(Level level) {
-  if (level_.literals) above_.push(std::move(level_));
-  level_ = std::move(level);
+  if (level_.literals) above_.push(level_);
+  level_ = level;
 }
 
-void RowFiller::EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* columns,
+void RowFiller::EnterGroup(IRkDBGroup& group, const TLexStmtListFields* columns,
                            const TLexStmtList& values) {
   // The library's own, whose fields are read in place.
-  Ref<RkPersistStructInfo> layout = RkPersistStructInfo::From(group->GetStructInfo());
+  RkPersistStructInfo* layout = RkPersistStructInfo::From(group.GetStructInfo()).Get();
   if (values.Count() > layout->GetFieldCount()) {
     RaiseSoftFmt("Inserting columns count (%d) more, than in table (%d)", values.Count(),
                  layout->GetFieldCount());
@@ -106,14 +105,14 @@ void RowFiller::EnterGroup(Ref<IRkDBGroup> group, const TLexStmtListFields* colu
     RaiseSoftFmt("Inserting columns count (%d) differs than declared (%d)", values.Count(),
                  columns->Count());
   }
-  Descend({std::move(group), std::move(layout), columns, nullptr, nullptr, &values, 0});
+  Descend({&group, layout, columns, nullptr, nullptr, &values, 0});
 }
 
 void RowFiller::FillNext() {
   const int32_t i = level_.next++;
   const TLexStmt& literal = *level_.literals->Items(i);
   if (level_.array) {
-    return EnterGroup(level_.array->GetGroupItem(i), nullptr,
+    return EnterGroup(*level_.array->GetGroupItem(i), nullptr,
                       GroupLiteral(literal, *level_.field, i));
   }
   const TLexIdent* column = level_.columns ? level_.columns->Items(i)->As<TLexIdent>() : nullptr;
@@ -131,32 +130,32 @@ void RowFiller::FillField(IRkDBGroup& group, int32_t index, const RkDBFieldInfo&
   if (field.IsArray) {
     const auto* items = literal.As<TLexStmtListArr>();
     if (!items) RaiseSoftFmt("Column \"%s\" (%d) is array", field.Name, index);
-    FillArray(field, group.GetArrayItem(index), *items);
+    FillArray(field, *group.GetArrayItem(index), *items);
   } else if (field.FieldType < dbtGroup) {
     SetValueFromLiteral(field, *group.GetValueItem(index), literal);
   } else if (field.FieldType == dbtGroup) {
-    EnterGroup(group.GetGroupItem(index), sub_columns, GroupLiteral(literal, field, index));
+    EnterGroup(*group.GetGroupItem(index), sub_columns, GroupLiteral(literal, field, index));
   } else {
     DebugBreakSafe();
     RaiseMsg("Invalid valaui type");
   }
 }
 
-void RowFiller::FillArray(const RkDBFieldInfo& field, Ref<IRkDBArray> array,
+void RowFiller::FillArray(const RkDBFieldInfo& field, IRkDBArray& array,
                           const TLexStmtList& items) {
   elements_ += items.Count();
   if (field.FieldType == dbtGroup) {
     budget_.Spend(*RkPersistStructInfo::From(field.StructInfo), items.Count());
     budget_.CheckFor(elements_ * kBytesPerElement);
   }
-  array->SetCount(items.Count());
+  array.SetCount(items.Count());
   if (field.FieldType != dbtGroup) {
     for (int32_t i = 0; i < items.Count(); ++i) {
-      SetValueFromLiteral(field, *array->GetValueItem(i), *items.Items(i));
+      SetValueFromLiteral(field, *array.GetValueItem(i), *items.Items(i));
     }
     return;
   }
-  Descend({nullptr, nullptr, nullptr, std::move(array), &field, &items, 0});
+  Descend({nullptr, nullptr, nullptr, &array, &field, &items, 0});
 }
 
 }  // namespace
