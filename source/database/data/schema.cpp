@@ -149,8 +149,9 @@ bool RkPersistStructInfo::HasLayoutOf(const RkPersistStructInfo& other) const {
     if (a == b) continue;
     if (!std::ranges::equal(a->fields_, b->fields_, PackAlike)) return false;
     for (size_t i = 0; i < a->fields_.size(); ++i) {
-      if (a->fields_[i].SubStruct)
+      if (a->fields_[i].SubStruct) {
         pairs.push({a->fields_[i].SubStruct.Get(), b->fields_[i].SubStruct.Get()});
+      }
     }
   }
   return true;
