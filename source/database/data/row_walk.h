@@ -114,7 +114,7 @@ class RowWalk {
     visitor_.CloseGroup();
   }
 
-  // A shallow group is walked at once, in a frame or two, and needs no level of its own.
+  // A shallow group is walked at once, a few frames deep, and needs no level of its own.
   void WalkShallow(RkDBGroupImpl& group) {
     visitor_.OpenGroup(group);
     const auto fields = group.Schema().Fields();
