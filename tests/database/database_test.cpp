@@ -212,6 +212,46 @@ TEST(DamagedDatabaseTest, ARowThatIsListedButHoldsNothingIsMended) {
             "Row 5 is neither stored nor listed as free");
 }
 
+// Freeing a hollow id is a change like any other: cut short at any step of the storage after the
+// row is read, it leaves a safe database that commits nothing more, and reopens with the id as it
+// was. A failure in that read changes nothing.
+TEST_F(StoredDatabaseTest, AHollowIdThatFailsToBeFreedLeavesTheLastFlush) {
+  constexpr int32_t kHollow = 2;
+  int32_t refused = 0;
+  for (int64_t step = 0;; ++step) {
+    SCOPED_TRACE(step);
+    Create();
+    Execute(*db, "CREATE TABLE T (A INTEGER)");
+    for (int i = 1; i <= 3; ++i) Execute(*db, Format("INSERT INTO T VALUES (%d)", i));
+    db->Flush();
+    DirectoryOf(*db->GetTable(0))->SetLong(kHollow - 1, 0);
+    db->Flush();
+
+    pages->CountReads();
+    pages->FailAt(step);
+    const std::string failure = Raised([&] { db->GetTable(0)->Delete(kHollow); });
+    const bool failed = pages->Heal();
+    const std::string flush = Raised([&] { db->Flush(); });
+    Reopen();
+    const Ref<IRkDBTable> table = db->GetTable(0);
+    if (!failed) {
+      EXPECT_EQ(flush, kNothingRaised);
+      EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 3}));
+      break;
+    }
+    EXPECT_EQ(failure, FailingPageStorage::kMessage);
+    if (flush != kNothingRaised) {
+      EXPECT_EQ(flush, "Cannot commit after a change that failed half-way: reopen the file");
+      ++refused;
+    }
+    EXPECT_EQ(Members(*table->GetExistingRows()), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Raised([&] { table->GetDocument(kHollow); }),
+              "Row 2 is neither stored nor listed as free");
+    EXPECT_EQ(table->GetScalarValue(3, 0).ToInt64(), 3);
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST(PropertiesTest, AForeignTextIsReadAndKeptButNeverOverwritten) {
   EXPECT_EQ(ReadProperty("", "a"), "");
   const std::string foreign =

@@ -94,7 +94,7 @@ bool RkPersistTable::Delete(int32_t row_id) {
   change.TakeRow(row_id);
   const RowVersions rows{.old_row = ReadRow(row_id, RkRowAccess::kChange), .new_row = nullptr};
   if (!rows.old_row) {
-    RecStorage().DeleteRecord(row_id);
+    RunAtomically(*Storage(), [&] { RecStorage().DeleteRecord(row_id); });
     return false;
   }
   ChangeRow(change, rows, [&] {
