@@ -107,32 +107,6 @@ TEST_F(StoredDatabaseTest, WhatAStartPacketCannotHoldIsRefusedAtOnce) {
   EXPECT_EQ(db->GetProperty("p"), std::string(8117, 'v'));
 }
 
-TEST_F(StoredDatabaseTest, AFailedFlushIsRepeatedOrLeavesTheLastOne) {
-  int repeated = 0;
-  int given_up = 0;
-  for (int64_t step = 0;; ++step) {
-    SCOPED_TRACE(step);
-    Create();
-    DatabaseModel::CreateSchema(*db);
-    DatabaseModel model(1);
-    db->Flush();
-    const DatabaseModel flushed = model;
-    for (int i = 0; i < 2; ++i) model.ChangeAtRandom(db.Get());
-
-    pages->FailAt(step);
-    const std::string failure = Raised([&] { db->Flush(); });
-    if (!pages->Heal()) break;
-    ASSERT_EQ(failure, FailingPageStorage::kMessage);
-    const bool gave_up = Raised([&] { db->Flush(); }).starts_with("Cannot commit");
-    if (!gave_up) storage->Abandon();  // so that the release cannot do the second flush's work
-    ++(gave_up ? given_up : repeated);
-    Reopen();
-    ASSERT_EQ((gave_up ? flushed : model).DifferenceFrom(*db), "");
-  }
-  EXPECT_GT(repeated, 0);
-  EXPECT_GT(given_up, 0);
-}
-
 TEST_F(StoredDatabaseTest, PropertiesThatAreNotWellFormedAreRefusedForReadingToo) {
   db->SetProperty("a", "1");
   db->Flush();

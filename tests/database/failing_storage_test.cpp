@@ -22,6 +22,7 @@
 #include "support/expectations.h"
 #include "support/failing_page_storage.h"
 #include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
 namespace rkdb {
 namespace {
@@ -240,6 +241,70 @@ TEST_P(FileSizeLimitTest, OfTheTemporaryFileIsAnExceptionToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileSizeLimitTest, testing::Combine(testing::Bool(), testing::Bool()));
+
+// A Flush of a safe database that fails at any step, called again once the storage works, either
+// commits every change, exactly, or is refused for good while the file keeps its last commit. A
+// committed database goes on being changed, so that a page left both in use and free would show.
+class RetriedFlushTest : public testing::TestWithParam<bool> {  // whether the file is mapped
+ protected:
+  Ref<IRkDBDatabase> Open(const std::string& file) const {
+    return LoadDatabase(RkOpenPacketStorage(OpenPageFile(file, omReadWrite, GetParam())),
+                        DatabaseModel::Provider());
+  }
+
+  // What a process killed now would leave.
+  Ref<IRkDBDatabase> OpenAfterCrash() const {
+    WriteWholeFile(crashed, ReadWholeFile(path));
+    return Open(crashed);
+  }
+
+  const TempDir dir;
+  const std::string path = dir.File("safe");
+  const std::string crashed = dir.File("crashed");
+};
+
+TEST_P(RetriedFlushTest, CommitsEveryChangeOrIsRefusedForGood) {
+  constexpr int kChanges = 3;
+  int repeated = 0;
+  int refused = 0;
+  for (int64_t step = 0;; ++step) {
+    SCOPED_TRACE(step);
+    std::filesystem::remove(path);
+    auto pages = MakeRef<FailingPageStorage>(OpenPageFile(path, omCreate, GetParam()));
+    Ref<IRkDBDatabase> db =
+        LoadDatabase(RkCreatePacketStorage(pages, true, ""), DatabaseModel::Provider());
+    DatabaseModel::CreateSchema(*db);
+    DatabaseModel model(1);
+    for (int i = 0; i < kChanges; ++i) model.ChangeAtRandom(db.Get());
+    db->Flush();
+    const DatabaseModel flushed = model;
+    for (int i = 0; i < kChanges; ++i) model.ChangeAtRandom(db.Get());
+
+    pages->CountReads();
+    pages->FailAt(step);
+    const std::string failure = Raised([&] { db->Flush(); });
+    if (!pages->Heal()) break;
+    ASSERT_EQ(failure, FailingPageStorage::kMessage);
+    const std::string retry = Raised([&] { db->Flush(); });
+    const bool committed = retry == kNothingRaised;
+    ++(committed ? repeated : refused);
+    if (!committed) {
+      EXPECT_EQ(retry, "Cannot commit after a change that failed half-way: reopen the file");
+    }
+    EXPECT_EQ((committed ? model : flushed).DifferenceFrom(*OpenAfterCrash()), "");
+    if (committed) {
+      for (int i = 0; i < kChanges; ++i) model.ChangeAtRandom(db.Get());
+      db->Flush();
+    }
+    db = nullptr;
+    pages = nullptr;
+    EXPECT_EQ((committed ? model : flushed).DifferenceFrom(*Open(path)), "");
+  }
+  EXPECT_GT(repeated, 0);
+  EXPECT_GT(refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RetriedFlushTest, testing::Bool());
 
 // A plain database has no commit to fall back on. Once a Flush has failed, its release leaves a
 // file that does not open, until a later Flush succeeds and leaves every row whole.
