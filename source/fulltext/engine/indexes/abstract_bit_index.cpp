@@ -1,6 +1,7 @@
 #include "fulltext/engine/indexes/abstract_bit_index.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "frame/errors.h"
@@ -12,9 +13,10 @@
 namespace rkdb {
 namespace {
 
-// The fields of a bulk entry.
+// The fields of a bulk entry. The arrival numbers the entries in the order in which they came.
 constexpr size_t kCodeField = 0;
 constexpr size_t kNumberField = 1;
+constexpr size_t kArrivalField = 2;
 
 }  // namespace
 
@@ -31,13 +33,26 @@ bool TAbstractBitIndexV01::SwitchLock(bool lock, const TPercentCallBack& /*progr
   return true;
 }
 
-void TAbstractBitIndexV01::BeginBulk() { sorter_ = NewQelSort(IntegerSortKey(kCodeField)); }
+// The entries of one key come together, whatever they do to its set, and those of one number in
+// the order in which they came.
+void TAbstractBitIndexV01::BeginBulk() {
+  const auto order = [](ByteView a, ByteView b) {
+    const auto place = [](ByteView entry) {
+      return std::tuple(SortField(entry, kCodeField) & ~kActionMask, SortField(entry, kNumberField),
+                        SortField(entry, kArrivalField));
+    };
+    const auto place_a = place(a);
+    const auto place_b = place(b);
+    return place_a == place_b ? 0 : place_a < place_b ? kGoesFirst : kGoesAfter;
+  };
+  sorter_ = NewQelSort({.Compare = order, .Offset = 0});
+}
 
 void TAbstractBitIndexV01::CancelBulk() { sorter_ = nullptr; }
 
 void TAbstractBitIndexV01::AddToBulk(int32_t code, int32_t number) {
   Assert(sorter_ != nullptr, "Invalid call...");
-  sorter_->Add(MakeSortItem(code, number));
+  sorter_->Add(MakeSortItem(code, number, sorter_->Count()));
 }
 
 bool TAbstractBitIndexV01::EndBulk(const TPercentCallBack& progress) {
@@ -49,12 +64,19 @@ bool TAbstractBitIndexV01::EndBulk(const TPercentCallBack& progress) {
   int32_t done = 0;
   for (ByteView entry = sorter->Next(); !entry.empty();) {
     const int32_t key = KeyOf(SortField(entry, kCodeField));
+    const auto of_key = [&] {
+      return !entry.empty() && KeyOf(SortField(entry, kCodeField)) == key;
+    };
     do {
       const bool removal = ActionOf(SortField(entry, kCodeField)) == kRemoval;
-      (removal ? removed : added)->SetBit(SortField(entry, kNumberField), true);
+      const int32_t number = SortField(entry, kNumberField);
       ++done;
       entry = sorter->Next();
-    } while (!entry.empty() && KeyOf(SortField(entry, kCodeField)) == key);
+      // Of a number's changes to the set, the last one counts.
+      if (!of_key() || SortField(entry, kNumberField) != number) {
+        (removal ? removed : added)->SetBit(number, true);
+      }
+    } while (of_key());
     ApplyDelta(key, *removed, *added);
     removed->Bits()->Clear();
     added->Bits()->Clear();

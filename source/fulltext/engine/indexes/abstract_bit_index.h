@@ -12,7 +12,7 @@
 namespace rkdb {
 
 // An index that keeps sets of numbers in a bit storage. A bulk load sorts its changes by key, so
-// that each set changes once.
+// that each set changes once, and ends as the same changes would one by one.
 class TAbstractBitIndexV01 : public TAbstractBaseIndex {
  public:
   using TAbstractBaseIndex::TAbstractBaseIndex;
@@ -62,7 +62,7 @@ class TAbstractBitIndexV01 : public TAbstractBaseIndex {
   void AddToBulk(int32_t code, int32_t number);
 
   // Asserts that the state allows such an update: a locked index adds nothing. A bulk load takes
-  // removals too, and a number that one key both loses and gains ends up in its set.
+  // removals too, and of the changes that it takes for one number and key, the last one counts.
   void CheckUpdateAllowed(TIndexValues new_values) const;
 
   TAbstractBitStorage& Sets() const { return *sets_; }

@@ -94,7 +94,7 @@ void TBitIndexV01::ReplayEntry(ByteCursor& journal) {
   for (int i = 0; i < count; ++i) AddCodeToBulk(journal.Read<int32_t>(), rec);
 }
 
-// Values that share a set must meet in the sort, for an addition to win over a removal.
+// Values that share a set must meet in the sort, where a record's last change to the set counts.
 void TBitIndexV01::AddCodeToBulk(int32_t code, int32_t rec) {
   AddToBulk(UpdateCode(SetKey(KeyOf(code)), ActionOf(code)), rec);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "fulltext/engine/indexes/index_fixture.h"
 #include "fulltext/engine/useful.h"
@@ -164,21 +165,29 @@ TEST_F(CharPositionIndexTest, AgreesWithAPlainMatcherWhenCounted) {
 
 // The same changes, given to a counted index once when it is active and once during a bulk load,
 // leave it finding the same: the old texts leave it, and with history their words give back the
-// slots that they held.
+// slots that they held. A record's later change in the load undoes its earlier one, also when a
+// slot that it gave back has gone to another record in between.
 TEST_F(CharPositionIndexTest, TakesACountedChangeDuringABulkLoadAsWhenActive) {
-  const std::pair<const char*, const char*> kChanges[] = {
-      {"abc ab", "ab"}, {"ab", "abc ab"}, {"a1 b", "b a1"},
-      {"bca", ""},      {"", "cab"},      {"ba c", "ba c"},
+  // A record's text before the changes, then its text after each of them.
+  const std::vector<std::vector<const char*>> kChanges = {
+      {"abc ab", "ab"},     {"ab", "abc ab"},     {"a1 b", "b a1"},        {"bca", ""},
+      {"", "cab"},          {"ba c", "ba c"},     {"abc", "cab", "abc"},   {"", "bca", ""},
+      {"ab", "ab c", "ab"}, {"c ab", "", "ab c"}, {"b", "a", "ba c", "a"},
   };
   constexpr int32_t kChangedWhenActive = 1;
-  constexpr int32_t kChangedInBulk = 11;
-  const auto put_all = [&](int32_t first, bool changed) {
+  const int32_t changed_in_bulk = kChangedWhenActive + std::ssize(kChanges);
+  const auto put_first = [&](int32_t first) {
+    for (int32_t i = 0; i < std::ssize(kChanges); ++i) Put(first + i, kChanges[i].front());
+  };
+  const auto change_all = [&](int32_t first) {
     for (int32_t i = 0; i < std::ssize(kChanges); ++i) {
-      Put(first + i, changed ? kChanges[i].second : kChanges[i].first);
+      for (size_t change = 1; change < kChanges[i].size(); ++change) {
+        Put(first + i, kChanges[i][change]);
+      }
     }
   };
   const auto expect_found = [&] {
-    for (const std::string word : {"abc", "ab", "a1", "b", "bca", "cab", "ba", "c"}) {
+    for (const std::string word : {"abc", "ab", "a1", "a", "b", "bca", "cab", "ba", "c"}) {
       ExpectFound({{word}}, word);
       ExpectFound({{word, true, true}}, "*" + word + "*");
     }
@@ -186,17 +195,17 @@ TEST_F(CharPositionIndexTest, TakesACountedChangeDuringABulkLoadAsWhenActive) {
   for (const bool history : {false, true}) {
     SCOPED_TRACE(history);
     Start(history, 200);
-    put_all(kChangedWhenActive, false);
-    put_all(kChangedInBulk, false);
-    put_all(kChangedWhenActive, true);
+    put_first(kChangedWhenActive);
+    put_first(changed_in_bulk);
+    change_all(kChangedWhenActive);
     index->StartBulk();
-    put_all(kChangedInBulk, true);
+    change_all(changed_in_bulk);
     index->FinishBulk({});
     ASSERT_EQ(index->LockState(), lsActive);
     expect_found();
     ReopenIndex();
-    put_all(kChangedInBulk, false);
-    put_all(kChangedWhenActive, false);
+    put_first(changed_in_bulk);
+    put_first(kChangedWhenActive);
     expect_found();
     base->UnlinkIndex(*index);
     base->records.clear();
