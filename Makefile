@@ -43,14 +43,33 @@ demo: configure
 	cmake --build build --target rkdb_demo
 	cd build && examples/rkdb_demo
 
-# Installs what `make` built under /usr/local, with pkg-config to find it there. It neither
-# configures nor builds, so that it may run as root after a user's own build.
+# Installs what `make` built under PREFIX, and below DESTDIR where that is given, as a package
+# stages its files. It neither configures nor builds, so that it may run as root after a user's own
+# build, and it asks for root only where the user cannot write the folder. pkgconf, which the .pc
+# file needs, and the loader's cache belong to the system: only root installing onto it sees to
+# them. A user without root is told what to set instead, and a staged install leaves both to its
+# package.
+PREFIX ?= /usr/local
+LIVE_AS_ROOT = [ -z "$(DESTDIR)" ] && [ "$$(id -u)" = 0 ]
+# The nearest folder on the way to the target that is there already is the one written to.
+WRITABLE = folder="$(DESTDIR)$(PREFIX)"; \
+	while [ ! -e "$$folder" ]; do folder=$$(dirname "$$folder"); done; [ -w "$$folder" ]
+# The library's folder under PREFIX, as the build was configured.
+LIBDIR = $(PREFIX)/$(shell sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/CMakeCache.txt \
+	2>/dev/null)
 install:
-	@[ "$$(id -u)" = 0 ] || { echo "Installing under /usr/local needs root: sudo ./run install" >&2; exit 1; }
 	@[ -f build/CMakeCache.txt ] || { echo "Nothing is built yet: ./run all first" >&2; exit 1; }
-	@$(NEED) pkgconf
-	cmake --install build
-	ldconfig
+	@$(WRITABLE) || { echo "Installing under $(DESTDIR)$(PREFIX) needs root: run this as root" \
+	  "(for example with sudo), which installs pkgconf too, or add PREFIX=\$$HOME/.local" \
+	  "to install under a folder of your own" >&2; exit 1; }
+	@if $(LIVE_AS_ROOT); then $(NEED) pkgconf; fi
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	@if $(LIVE_AS_ROOT); then ldconfig; elif [ -z "$(DESTDIR)" ]; then \
+	  echo "Installed under $(PREFIX): pkg-config finds it with PKG_CONFIG_PATH=$(LIBDIR)/pkgconfig," \
+	    "and programs linked with its flags run with LD_LIBRARY_PATH=$(LIBDIR)"; \
+	  command -v pkg-config >/dev/null || echo "pkg-config is missing, and only root can install" \
+	    "it: ask an administrator for pkgconf, or use CMake with CMAKE_PREFIX_PATH=$(PREFIX)"; \
+	fi
 
 # BENCH_ARGS is the scale and the number of rounds, by default "1 5".
 bench: PACKAGES += libsqlite3-dev wamerican

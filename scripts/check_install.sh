@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the release build into a scratch folder and uses it from there as a host's author would,
-# and then as the author of a transport would.
+# Installs the release build into a scratch folder with `make install`, as a user would into a
+# folder of their own, and uses it from there as a host's author would, and then as the author of
+# a transport would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scratch=$root/build/install-check
 prefix=$scratch/prefix
 rm -rf "$scratch"
-cmake --install build --prefix "$prefix" >/dev/null
+make install PREFIX="$prefix" >/dev/null
 cd "$scratch"
 library=$(find "$prefix" -name librkdbcore.so)
 libraries=$(dirname "$library")
@@ -44,6 +45,11 @@ diff <(cd "$prefix" && find . -type f | grep -vx '\./include/rkdb/[^/]*\.h' | LC
 ./lib/pkgconfig/rkdbcore.pc
 FILES
 diff <(cd "$prefix/include/rkdb" && ls) <(cd "$root/include/rkdb" && ls)
+
+echo "Staged below DESTDIR, the install lays the same files under /usr/local, and nothing else"
+make -C "$root" install DESTDIR="$scratch/stage" >/dev/null
+diff <(cd stage && find . -mindepth 1 -maxdepth 2) - <<<$'./usr\n./usr/local'
+diff -r "$prefix" stage/usr/local
 
 echo "The examples build against the CMake package"
 cmake -S "$root/examples" -B examples-build -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null

@@ -15,15 +15,13 @@ for package in "$@"; do
 done
 ((${#missing[@]})) || exit 0
 
-cannot_install() {
-  echo "$1." >&2
-  echo "Run as root, or ask an administrator to install: ${missing[*]}" >&2
-  exit 1
-}
-
 as_root=()
 if ((EUID != 0)); then
-  command -v sudo >/dev/null || cannot_install "Packages are missing, and without root or sudo they cannot be installed"
+  if ! command -v sudo >/dev/null; then
+    echo "Packages are missing, and only root can install them: run this as root, or ask an" \
+      "administrator to install: ${missing[*]}" >&2
+    exit 1
+  fi
   as_root=(sudo)
 fi
 
@@ -34,5 +32,6 @@ if ! { "${as_root[@]}" apt-get update -qq &&
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2
-  cannot_install "The missing packages could not be installed"
+  echo "The missing packages could not be installed: ${missing[*]}" >&2
+  exit 1
 fi
