@@ -88,13 +88,16 @@ void RkOptimiseDatabase(std::string_view src_file, std::string_view dst_file,
 
 Ref<IRkDBDatabase> LoadDatabase(const Ref<IRkPacketStorage>& storage,
                                 const Ref<IRkDBClientCallbackProvider>& provider) {
+  Ref<IRkDBDatabase> db;
   try {
     const auto indexes = MakeRef<RkPersistDatabaseIndexes>(kIndexesRoot, storage);
-    return MakeRef<RkPersistDatabase>(kDatabaseRoot, storage, indexes, provider);
+    db = MakeRef<RkPersistDatabase>(kDatabaseRoot, storage, indexes, provider);
   } catch (...) {
     storage->Abandon();  // not even tidied as it closes
-    throw;
+    storage->RaiseWithDamagePassedOver();
   }
+  storage->LogDamagePassedOver();
+  return db;
 }
 
 }  // namespace rkdb

@@ -27,7 +27,8 @@ Ref<IRkDBDatabase> RkCreateDatabase(std::string_view file_name, bool safe,
 void RkOptimiseDatabase(std::string_view src_file, std::string_view dst_file,
                         const Ref<IRkDBClientCallbackProvider>& provider);
 
-// The database in a container; a new one when that holds none.
+// The database in a container; a new one when that holds none. Damage that the container passed
+// over to open is logged, or named in the failure.
 Ref<IRkDBDatabase> LoadDatabase(const Ref<IRkPacketStorage>& storage,
                                 const Ref<IRkDBClientCallbackProvider>& provider);
 

@@ -16,12 +16,14 @@
 #include "support/expectations.h"
 #include "support/failing_page_storage.h"
 #include "support/file_size_limit.h"
+#include "support/log_capture.h"
 #include "support/rows.h"
 #include "support/temp_dir.h"
 
 namespace rkdb {
 namespace {
 
+using testing::IsEmpty;
 using testing::StartsWith;
 
 // The row directory of a table, as it is stored.
@@ -105,6 +107,40 @@ TEST_F(StoredDatabaseTest, WhatAStartPacketCannotHoldIsRefusedAtOnce) {
   EXPECT_EQ(db->GetTableCount(), 2);
   EXPECT_EQ(db->GetIndexes()->GetCount(), 1637);
   EXPECT_EQ(db->GetProperty("p"), std::string(8117, 'v'));
+}
+
+// A safe file that its container opens at the older header, past a damaged newer one, but whose
+// database does not load from there, is refused by one error that names both headers, and nothing
+// is logged: neither the header used, nor changes given up, since there were none.
+TEST_F(StoredDatabaseTest, ADatabaseThatDoesNotLoadPastADamagedHeaderIsRefusedNamingBoth) {
+  constexpr size_t kHeaderSize = 4096;
+  constexpr size_t kGeneration = 56;
+  Execute(*db, "CREATE HASH INDEX H MANUAL");
+  db = nullptr;
+  const auto set_class = [&](std::byte value) {
+    PacketWriter(*storage, storage->GetRoot(kIndexesRoot)).bytes()[4] = value;
+    storage->Commit();
+  };
+  const std::byte sound = PacketReader(*storage, storage->GetRoot(kIndexesRoot)).bytes()[4];
+  set_class(std::byte{20});
+  set_class(sound);
+  storage = nullptr;
+  const ByteSpan headers = pages->LockPage(0, true);
+  const auto generation = [&](size_t which) {
+    return LoadLE<int32_t>(headers, which * kHeaderSize + kGeneration);
+  };
+  const size_t newer = generation(1) > generation(0) ? 1 : 0;
+  const std::string expected = Format(
+      "Invalid CRC for header %d, and header %d of generation %d does not hold a readable state: "
+      "RkTableIndexes: invalid index class",
+      newer, 1 - newer, generation(1 - newer));
+  headers[(newer + 1) * kHeaderSize - 1] ^= std::byte{0xFF};
+  pages->UnLockPage(0);
+
+  const LogCapture log;
+  EXPECT_EQ(Raised([&] { LoadDatabase(RkOpenPacketStorage(pages), DatabaseModel::Provider()); }),
+            expected);
+  EXPECT_THAT(log.Lines(llError), IsEmpty());
 }
 
 TEST_F(StoredDatabaseTest, PropertiesThatAreNotWellFormedAreRefusedForReadingToo) {

@@ -1,18 +1,25 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/database_fixture.h"
+#include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/rows.h"
 
 namespace rkdb {
 namespace {
 
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -281,46 +288,122 @@ TEST_F(DatabaseTest, AStringIndexKeepsItsLettersThroughReopeningAndOptimising) {
   RkDBSetDefaultCharset(usual.c_str(), "", (latin + latin + "0123456789").c_str(), "");
 }
 
-// Only the headers of a safe file carry checksums. One that fails is passed over, and the host
-// hears which one the file opened at: after a damaged newer header that is the Flush before.
-TEST_F(DatabaseTest, ADamagedHeaderIsPassedOverAndLogged) {
-  constexpr size_t kHeaderSize = 4096;
-  constexpr size_t kGeneration = 56;
-  Execute(*db, "CREATE TABLE T (A INTEGER)");
-  Execute(*db, "INSERT INTO T VALUES (1)");
-  db->Flush();
-  Execute(*db, "INSERT INTO T VALUES (2)");
-  db->Flush();
-  db = nullptr;
-  const std::string sound = ReadWholeFile(path);
-  const auto generation = [&](size_t which) {
-    uint32_t value = 0;
-    for (size_t byte = 4; byte-- > 0;) {
-      value =
-          value << 8 | static_cast<unsigned char>(sound[which * kHeaderSize + kGeneration + byte]);
-    }
-    return value;
-  };
-  const size_t newer = generation(1) > generation(0) ? 1 : 0;
+constexpr size_t kHeaderSize = 4096;
 
-  const struct {
-    size_t damaged;
-    std::vector<int32_t> rows;
-  } cases[] = {{newer, {1}}, {1 - newer, {1, 2}}};
-  for (const auto& [damaged, rows] : cases) {
-    std::string file = sound;
-    file[(damaged + 1) * kHeaderSize - 1] ^= '\xFF';
-    WriteWholeFile(path, file);
-    const LogCapture log;
-    Reopen(false);
-    EXPECT_EQ(Members(*db->GetTable(0)->GetExistingRows()), rows);
-    const size_t used = 1 - damaged;
-    EXPECT_THAT(
-        log.Lines(llError),
-        ElementsAre("Invalid CRC for header " + std::to_string(damaged) + ", using header " +
-                    std::to_string(used) + " of generation " + std::to_string(generation(used))));
-    db = nullptr;
+uint32_t HeaderGeneration(const std::string& file, size_t header) {
+  constexpr size_t kGeneration = 56;
+  uint32_t value = 0;
+  for (size_t byte = 4; byte-- > 0;) {
+    value =
+        value << 8 | static_cast<unsigned char>(file[header * kHeaderSize + kGeneration + byte]);
   }
+  return value;
+}
+
+// The rows of the first table, each as "id=A ".
+std::string RowsText(IRkDBDatabase& database) {
+  const Ref<IRkDBTable> table = database.GetTable(0);
+  std::string text;
+  for (const int32_t row : Members(*table->GetExistingRows())) {
+    text +=
+        std::to_string(row) + '=' + std::to_string(table->GetScalarValue(row, 0).ToInt64()) + ' ';
+  }
+  return text;
+}
+
+// What the file that `LeftAfterFlushes` writes holds as of its Flush number `flush`.
+std::string RowsAsOfFlush(int flush) {
+  std::string text;
+  for (int row = 1; row <= flush; ++row) {
+    text += std::to_string(row) + '=' + std::to_string(row) + ' ';
+  }
+  return text;
+}
+
+class DamagedHeaderTest : public DatabaseTest {
+ protected:
+  // How the file is left after its last Flush.
+  enum Ending {
+    kCutShort,  // as that Flush left it, so that a damaged header stands for one cut short
+    kClosed,
+    kChanged,  // copied while a change since that Flush is pending
+    kKilled,   // its writer killed with a change since that Flush pending
+  };
+
+  // A new file with an empty table that then got row i, of value i, and a Flush, for each i from 1
+  // to `flushes`, left as `ending` says.
+  std::string LeftAfterFlushes(int flushes, Ending ending) {
+    db = nullptr;
+    Create(true);
+    Execute(*db, "CREATE TABLE T (A INTEGER)");
+    db->Flush();
+    if (ending != kKilled) return Write(flushes, ending);
+    db = nullptr;
+    ChildProcess writer([&] {
+      Reopen();
+      Write(flushes, ending);
+      return kill(getpid(), SIGKILL);
+    });
+    EXPECT_EQ(writer.Wait().exit_code, 128 + SIGKILL);
+    return ReadWholeFile(path);
+  }
+
+ private:
+  std::string Write(int flushes, Ending ending) {
+    for (int flush = 1; flush <= flushes; ++flush) {
+      Execute(*db, "INSERT INTO T VALUES (" + std::to_string(flush) + ')');
+      db->Flush();
+    }
+    if (ending == kChanged || ending == kKilled) Execute(*db, "INSERT INTO T VALUES (0)");
+    if (ending == kClosed) db = nullptr;
+    return ReadWholeFile(path);
+  }
+};
+
+// Only the headers of a safe file carry checksums, and a Flush overwrites the older of the two. One
+// that fails is passed over. A newer one that a crash cut short leaves the Flush before it whole;
+// one damaged once written does not, since the pages that only that Flush used have been free
+// since, for closing to cut off and changes to reuse. The file then opens at that Flush and logs
+// the header it used, or is refused by one error that names both headers.
+TEST_F(DamagedHeaderTest, OpensAtTheOtherHeaderOrIsRefusedNamingBoth) {
+  const struct {
+    Ending ending;
+    bool newer_damaged;
+  } cases[] = {
+      {kCutShort, true}, {kClosed, true}, {kChanged, true}, {kKilled, true}, {kClosed, false}};
+  std::set<bool> opened;
+  for (const auto& [ending, newer_damaged] : cases) {
+    for (int flushes = 1; flushes <= 5; ++flushes) {
+      SCOPED_TRACE(testing::Message() << "ending " << ending << ", " << flushes << " flushes");
+      std::string file = LeftAfterFlushes(flushes, ending);
+      db = nullptr;
+      const size_t newer = HeaderGeneration(file, 1) > HeaderGeneration(file, 0) ? 1 : 0;
+      const size_t damaged = newer_damaged ? newer : 1 - newer;
+      const size_t used = 1 - damaged;
+      file[(damaged + 1) * kHeaderSize - 1] ^= '\xFF';
+      WriteWholeFile(path, file);
+      const std::string story = "Invalid CRC for header " + std::to_string(damaged);
+      const std::string other = "header " + std::to_string(used) + " of generation " +
+                                std::to_string(HeaderGeneration(file, used));
+
+      const LogCapture log;
+      const std::string raised = Raised([&] { Reopen(); });
+      opened.insert(raised == kNothingRaised);
+      if (raised == kNothingRaised) {
+        EXPECT_EQ(RowsText(*db), RowsAsOfFlush(newer_damaged ? flushes - 1 : flushes));
+        EXPECT_THAT(log.Lines(llError), ElementsAre(story + ", using " + other));
+        db = nullptr;
+        continue;
+      }
+      EXPECT_TRUE(newer_damaged && ending != kCutShort) << raised;
+      const std::string refusal = story + ", and " + other + " does not hold a readable state: ";
+      EXPECT_THAT(raised, AnyOf(refusal + "Damaged page map in container",
+                                refusal + "Invalid StartPage CRC",
+                                refusal + "Invalid PacketStorage signature"));
+      EXPECT_THAT(log.Lines(llError), IsEmpty());
+    }
+  }
+  EXPECT_THAT(opened, ElementsAre(false, true));
 }
 
 TEST_F(DatabaseTest, ASecondInitialisationIsOnlyLogged) {

@@ -63,6 +63,12 @@ class IRkPacketStorage : public virtual IRkInterface {
   // and its `Commit` raises. One without has no earlier state to keep, and carries on; but only a
   // `Commit` closes it again, and released before that, it leaves a file that does not open.
   virtual void Abandon() noexcept {}
+
+  // A container that passed over a damaged part of its file to open tells of it through one of
+  // these, once its user knows whether what it holds could be read: the first logs it, and the
+  // second, inside a handler, raises the failure again with the damage named.
+  virtual void LogDamagePassedOver() noexcept {}
+  [[noreturn]] virtual void RaiseWithDamagePassedOver() { throw; }
 };
 
 }  // namespace rkdb

@@ -32,11 +32,13 @@ void RkPacketStorageSafe::AfterConstruction() {
   } catch (...) {
     // Its release would otherwise commit, and trim, a file that could not be opened.
     transactions_.Abandon();
-    throw;
+    RaiseWithDamagePassedOver();
   }
 }
 
 void RkPacketStorageSafe::BeforeDestruction() noexcept {
+  // Given up before any change, as by an open that failed, it has nothing to commit nor to tell of.
+  if (transactions_.IsAbandoned() && !transactions_.IsModified()) return;
   try {
     Commit();
   } catch (...) {
@@ -56,5 +58,11 @@ void RkPacketStorageSafe::Abandon() noexcept {
   const RkGlobalLock lock;
   if (!read_only_) transactions_.Abandon();
 }
+
+void RkPacketStorageSafe::LogDamagePassedOver() noexcept {
+  LogPassedOver(transactions_.OpenedAt());
+}
+
+void RkPacketStorageSafe::RaiseWithDamagePassedOver() { RaiseUnreadable(transactions_.OpenedAt()); }
 
 }  // namespace rkdb

@@ -17,6 +17,8 @@ class RkPacketStorageSafe final : public RkPacketStorageCont_01 {
 
   // As for the plain container, with the storage that lies under the transactions.
   static Ref<IRkPacketStorage> CreateNew(Ref<IRkPageStorage> storage, std::string_view description);
+
+  // After passing over a header with a wrong checksum, a failure names both headers.
   static Ref<IRkPacketStorage> Open(Ref<IRkPageStorage> storage);
   static bool IsOwnSignature(IRkPageStorage& storage);
 
@@ -25,6 +27,10 @@ class RkPacketStorageSafe final : public RkPacketStorageCont_01 {
 
   void Commit() override;
   void Abandon() noexcept override;
+
+  // Name the header passed over and the one used, if one was passed over.
+  void LogDamagePassedOver() noexcept override;
+  [[noreturn]] void RaiseWithDamagePassedOver() override;
 
  private:
   std::string_view GetSignature() const override { return kSignature; }

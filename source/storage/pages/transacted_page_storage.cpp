@@ -114,8 +114,17 @@ void RkTransactedPageStorage::Format() {
 
 void RkTransactedPageStorage::Load() {
   const LockedPage headers(*page_storage_, 0, kForReading);
-  current_header_ = FindCurrentHeader(headers.bytes());
-  RkTransactedHeader header = ReadHeader(headers.bytes(), current_header_);
+  opened_at_ = FindCurrentHeader(headers.bytes());
+  try {
+    LoadMap(headers.bytes());
+  } catch (...) {
+    RaiseUnreadable(opened_at_);
+  }
+}
+
+void RkTransactedPageStorage::LoadMap(ByteView headers) {
+  current_header_ = opened_at_.current;
+  RkTransactedHeader header = ReadHeader(headers, current_header_);
   if (header.PageCount >= page_storage_->GetPageCount()) RaiseDamagedPageMap();
   generation_ = header.Generation;
   map_pages_ = std::move(header.MapPages);

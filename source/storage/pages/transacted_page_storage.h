@@ -8,6 +8,7 @@
 #include "frame/conversions.h"
 #include "storage/pages/locked_page.h"
 #include "storage/pages/page_storage.h"
+#include "storage/pages/transaction_header.h"
 
 namespace rkdb {
 
@@ -15,14 +16,16 @@ namespace rkdb {
 // callers see to physical ones. The first write to a logical page in a transaction goes to a copy;
 // a commit writes the map to fresh pages and then a header that names them.
 //
-// No page that a header in the file may name is ever overwritten, so the storage always reopens at
-// a commit. After a failure the changes are still pending.
+// No page that the last commit's header names is ever overwritten, nor is any that the header
+// before names until a commit's header is written, so after a crash the storage reopens at a
+// commit. After a failure the changes are still pending.
 class RkTransactedPageStorage final : public Implements<IRkPageStorage> {
  public:
   // While this option is not 0, neither `Flush` nor the release commits.
   static constexpr int32_t kNoCommitOption = 1;
 
-  // Opens at the last commit; formats a storage that is empty.
+  // Opens at the last commit; formats a storage that is empty. When the map that the chosen header
+  // leads to cannot be read, raises as `RaiseUnreadable` does.
   explicit RkTransactedPageStorage(Ref<IRkPageStorage> page_storage);
 
   int32_t GetPageSize() override { return kPageSize; }
@@ -40,9 +43,18 @@ class RkTransactedPageStorage final : public Implements<IRkPageStorage> {
 
   void SetOption(int32_t option, int32_t value) override;
 
+  // For the user that reads the state further: the header that the storage opened at, and the one
+  // it passed over. The user reports it, by `LogPassedOver` or `RaiseUnreadable`, once it knows
+  // whether that state can be read.
+  const RkHeaderChoice& OpenedAt() const { return opened_at_; }
+
   // Gives up the changes since the last commit for good: from now on `Flush` raises.
   void Abandon() noexcept { abandoned_ = true; }
   void CheckNotAbandoned() const;
+  bool IsAbandoned() const noexcept { return abandoned_; }
+
+  // Whether a page has changed since the last commit.
+  bool IsModified() const noexcept { return modified_; }
 
  private:
   // Commits, and cuts the free pages off the end.
@@ -50,6 +62,7 @@ class RkTransactedPageStorage final : public Implements<IRkPageStorage> {
 
   void Format();
   void Load();
+  void LoadMap(ByteView headers);
   void Claim(int32_t page);
 
   int32_t LowestFreePage();
@@ -73,6 +86,7 @@ class RkTransactedPageStorage final : public Implements<IRkPageStorage> {
   RkIntArray next_map_pages_;   // those of a commit that has not yet come to its header
   int32_t current_header_ = 0;  // that of the last commit known to have succeeded
   int32_t generation_ = 0;      // its generation
+  RkHeaderChoice opened_at_;
 
   RkIntArray locks_;                        // the logical page of each lock that is held
   std::map<int32_t, LockedPage> outdated_;  // old copies that are still being read, by logical page

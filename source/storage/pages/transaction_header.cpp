@@ -36,27 +36,41 @@ void FormatHeaders(ByteSpan page) {
 
 // A damaged header may be the newer one, whose commit is then lost, or the older, which the next
 // commit overwrites. Its own generation cannot be trusted to tell, so the host hears of either.
-int32_t FindCurrentHeader(ByteView page) {
-  int32_t current = -1;
-  int32_t newest = -1;
-  int32_t damaged = -1;
+RkHeaderChoice FindCurrentHeader(ByteView page) {
+  RkHeaderChoice choice{.current = -1, .generation = -1};
   for (int32_t which = 0; which < kHeaders; ++which) {
     const ByteView bytes = HeaderOf(page, which);
     const auto generation = LoadLE<int32_t>(bytes, kGenerationOffset);
     if (!HasValidChecksum(bytes)) {
       DebugMessageFmt("Invalid CRC for header %d", which);
-      damaged = which;
-    } else if (generation > newest) {
-      newest = generation;
-      current = which;
+      choice.damaged = which;
+    } else if (generation > choice.generation) {
+      choice.generation = generation;
+      choice.current = which;
     }
   }
-  RaiseIf(current < 0, "No valid headers found in container");
-  if (damaged >= 0) {
-    RkLog(llError, "Invalid CRC for header %d, using header %d of generation %d", damaged, current,
-          newest);
+  RaiseIf(choice.current < 0, "No valid headers found in container");
+  return choice;
+}
+
+void LogPassedOver(const RkHeaderChoice& choice) {
+  if (choice.damaged < 0) return;
+  RkLog(llError, "Invalid CRC for header %d, using header %d of generation %d", choice.damaged,
+        choice.current, choice.generation);
+}
+
+// When the damaged header is the newer one, the pages that only the commit before it used have been
+// free since it was written whole: closing may have cut them off, and later changes reused them.
+void RaiseUnreadable(const RkHeaderChoice& choice) {
+  if (choice.damaged < 0) throw;
+  try {
+    throw;
+  } catch (const Exception&) {
+    RaiseFmt(
+        "Invalid CRC for header %d, and header %d of generation %d does not hold a readable "
+        "state: %s",
+        choice.damaged, choice.current, choice.generation, GetExceptionMessage());
   }
-  return current;
 }
 
 RkTransactedHeader ReadHeader(ByteView page, int32_t which) {

@@ -1,5 +1,6 @@
 // Physical page 0 of a transacted storage holds two headers. A commit overwrites the older one, so
-// whatever happens to it, the other still describes a whole state.
+// whatever happens to it on the way, the other still describes a whole state. Once it is written
+// whole, the pages that only the other's state uses are free to be reused.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,23 @@ struct RkTransactedHeader {
 // Fills the page with two headers of generation 0 that have no pages.
 void FormatHeaders(ByteSpan page);
 
-// Which header, 0 or 1, is the newest valid one. Raises when neither is valid, and logs an error
-// naming the one used when only one is.
-int32_t FindCurrentHeader(ByteView page);
+// The header that a storage opens at, and the one passed over for a wrong checksum.
+struct RkHeaderChoice {
+  int32_t current = 0;
+  int32_t generation = 0;  // of the current header
+  int32_t damaged = -1;    // -1 when both are valid
+};
+
+// The newest valid header. Raises when neither is valid.
+RkHeaderChoice FindCurrentHeader(ByteView page);
+
+// Once the state that `choice` leads to has been read: logs an error that names the header passed
+// over and the one used.
+void LogPassedOver(const RkHeaderChoice& choice);
+
+// Inside a handler, when that state could not be read: raises the failure again. After a header
+// was passed over, the message also names both, so that the host does not take the other for sound.
+[[noreturn]] void RaiseUnreadable(const RkHeaderChoice& choice);
 
 RkTransactedHeader ReadHeader(ByteView page, int32_t which);
 
